@@ -2,9 +2,9 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
-#include "../../support/game_fixture.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../support/game_fixture.h"
+#include "../support/main_object_support.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
