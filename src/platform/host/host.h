@@ -74,7 +74,9 @@ bool IsClassLockedElsewhere(const std::string& className);
 std::string DisplayName();
 
 // ---- Fault switchboard (set by tests) ----
-// Whether the named platform call is to fail, and with which result.
+// Whether the named platform call is to fail, and with which result. A fault set to fire once
+// is used up by the call that sees it. Every name consulted is one of the switchboard's
+// table in faults.cpp.
 bool Fault(const char* call, long* result = nullptr);
 
 // ---- Sound (the OpenAL device) ----

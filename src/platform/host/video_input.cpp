@@ -1,6 +1,6 @@
 #include "platform/host/host.h"
 #include "platform/host/test_controls.h"
-#include "platform/win32/virtual_keys.h"
+#include "platform/host/keys.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -92,52 +92,52 @@ int VirtualKeyOf(SDL_Keycode key, SDL_Scancode scan)
 {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
-    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (scan - SDL_SCANCODE_KP_1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return key::F1 + (key - SDLK_F1);
+    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return key::Numpad0 + 1 + (scan - SDL_SCANCODE_KP_1);
     switch (key) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
+    case SDLK_ESCAPE: return key::Escape;
+    case SDLK_TAB: return key::Tab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return key::Return;
+    case SDLK_BACKSPACE: return key::Back;
+    case SDLK_SPACE: return key::Space;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return key::Shift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return key::Control;
+    case SDLK_LALT: case SDLK_RALT: return key::Menu;
+    case SDLK_LGUI: return key::LWin;
+    case SDLK_RGUI: return key::RWin;
+    case SDLK_APPLICATION: return key::Apps;
+    case SDLK_PAUSE: return key::Pause;
+    case SDLK_CAPSLOCK: return key::Capital;
+    case SDLK_PAGEUP: return key::Prior;
+    case SDLK_PAGEDOWN: return key::Next;
+    case SDLK_END: return key::End;
+    case SDLK_HOME: return key::Home;
+    case SDLK_LEFT: return key::Left;
+    case SDLK_UP: return key::Up;
+    case SDLK_RIGHT: return key::Right;
+    case SDLK_DOWN: return key::Down;
+    case SDLK_PRINTSCREEN: return key::Snapshot;
+    case SDLK_INSERT: return key::Insert;
+    case SDLK_DELETE: return key::Delete;
+    case SDLK_KP_0: return key::Numpad0;
+    case SDLK_KP_MULTIPLY: return key::Multiply;
+    case SDLK_KP_PLUS: return key::Add;
+    case SDLK_KP_MINUS: return key::Subtract;
+    case SDLK_KP_PERIOD: return key::Decimal;
+    case SDLK_KP_DIVIDE: return key::Divide;
+    case SDLK_NUMLOCKCLEAR: return key::NumLock;
+    case SDLK_SCROLLLOCK: return key::Scroll;
+    case SDLK_SEMICOLON: return key::Oem1;
+    case SDLK_EQUALS: return key::OemPlus;
+    case SDLK_COMMA: return key::OemComma;
+    case SDLK_MINUS: return key::OemMinus;
+    case SDLK_PERIOD: return key::OemPeriod;
+    case SDLK_SLASH: return key::Oem2;
+    case SDLK_BACKQUOTE: return key::Oem3;
+    case SDLK_LEFTBRACKET: return key::Oem4;
+    case SDLK_BACKSLASH: return key::Oem5;
+    case SDLK_RIGHTBRACKET: return key::Oem6;
+    case SDLK_QUOTE: return key::Oem7;
     default: return 0;
     }
 }
@@ -157,7 +157,7 @@ bool TakeQueued(Event& event)
             event = Event{};
             event.kind = in.b ? Event::KeyDown : Event::KeyUp;
             event.vk = in.a;
-            event.alt = in.flag || g_keys[VK_MENU];
+            event.alt = in.flag || g_keys[key::Menu];
             SetKey(in.a, in.b != 0);
             return true;
         case QueuedInput::Close:
@@ -352,9 +352,9 @@ bool PollEvent(Event& event)
 
 bool IsKeyDown(int vk)
 {
-    if (vk == VK_LBUTTON) return g_buttons[0];
-    if (vk == VK_RBUTTON) return g_buttons[1];
-    if (vk == VK_MBUTTON) return g_buttons[2];
+    if (vk == key::LButton) return g_buttons[0];
+    if (vk == key::RButton) return g_buttons[1];
+    if (vk == key::MButton) return g_buttons[2];
     return vk > 0 && vk < 256 && g_keys[vk];
 }
 

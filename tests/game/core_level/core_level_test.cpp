@@ -1,5 +1,5 @@
 #include "core/globals.h"
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"

@@ -319,7 +319,7 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
 {
     Quest_3D.ScriptManager.CurrScene = "Puzzle_Menu";
     Quest_3D.StepTimer.Arm(8, 20.0f);
-    host::test::SetFault("DeviceLost", 0);
+    host::test::SetFaultOnce("DeviceLost", 0);
     BOOL answer = FALSE;
     host::test::AdvanceClock(0.01);
     host::test::CaptureFrames(true);
@@ -345,7 +345,7 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
     EXPECT_TRUE(Near(Centre(frame), kFront)) << std::hex << Centre(frame);
 
     // Lost again, and Direct3D cannot be made again.
-    host::test::SetFault("DeviceLost", 0);
+    host::test::SetFaultOnce("DeviceLost", 0);
     EXPECT_TRUE(Quest_3D.Render());
     host::test::SetFault("Direct3DCreate8", -1);
     EXPECT_FALSE(Quest_3D.Render());

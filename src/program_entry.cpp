@@ -1,4 +1,4 @@
-#include "core/program_entry.h"
+#include "program_entry.h"
 
 #include "core/globals.h"
 #include "core/log.h"

@@ -1,8 +1,8 @@
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "platform/host/test_controls.h"
-#include "../../support/game_fixture.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../support/game_fixture.h"
+#include "../support/main_object_support.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
