@@ -22,7 +22,7 @@ struct QFullScrAnimStruct {
     // Only the subtitles.
     void ReleaseSubTitres();
 
-    QFullAnim_AVIClass* AVI = nullptr;    // the playing film; owned
+    QFullAnim_AVIClass* AVI = nullptr;  // the playing film, or null; owned
     QSoundTrackClass* SoundTrack = nullptr;  // a separate sound track; owned (none is ever attached)
     int isLoop = 0;
     int isSoundStart = 0;
