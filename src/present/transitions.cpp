@@ -37,8 +37,8 @@ void QDX9_Cube::OnFadeStep()
     if (isTransfuse) {
         isTransfuse = 0;
         Cursor.isCursorHidden = 0;
-        // (A cross-fade into a film ends here without the rest: the film's end resumes the
-        // script. Films come with their own screens.)
+        // A cross-fade into a film ends here, its colour left: the film's end resumes the script.
+        if (FullScrAnim.AVI) return;
     }
     if (MouseState.isGoTo) {
         MouseState.isGoTo = 0;
