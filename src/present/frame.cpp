@@ -1,6 +1,5 @@
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/dxerr8/dxerr8.h"
 #include "platform/win32/time.h"
