@@ -3,6 +3,7 @@
 #pragma once
 #include "core/cube_core.h"
 #include "core/texture.h"
+#include "core/util/nums_array.h"
 #include "media/full_scr_anim.h"
 #include "media/step_timer.h"
 #include "scene/scena_media.h"
@@ -50,6 +51,14 @@ public:
     QStoreLoadInfoStruct StoreLoadInfo;
     QTexture ScreenDumpTex;
     QOnMouseMoveFunc pOnMouseMove = nullptr;
+
+    // The screen shown, as the loaders left it.
+    QCellClass* KeyCell = nullptr;                // the cell under the cursor or last clicked; not owned
+    QScriptBlockClass* PendingRunScript = nullptr;  // parked until a suspended background animation ends
+    QNumsArrayClass StartedSpritesNums{1000};
+    int isPuzzleScreen = 0;
+    int isAlphaPuzzle = 0;
+    std::string PuzzleFonName;
 
 private:
     // The band of ScreenDumpTex into the film rectangle of TEMPTex, alpha made full.

@@ -10,6 +10,7 @@
 #include <string>
 
 class QDX9_Cube;
+class QAVIClass;
 
 // The handlers the frame calls through: a render handler draws the current screen (with
 // toTexture 1 into a texture instead of the frame); the after-load callback runs once when
@@ -92,7 +93,9 @@ public:
     // Scene switching: 0 on success, -1 on failure; the new scene's load script becomes
     // the running script without being run.
     int LoadPuzzle(const char* name);
-    int LoadScene(const char* name);
+    // yaw and pitch in script units; a set offset (of the click that led here) is added
+    // once and cleared.
+    int LoadScene(const char* name, double yaw, double pitch, QClickViewOffsetStruct* offset);
     // Resumes the scene stored by Escape (TRUE) or the selected save game (FALSE).
     int Load(int isESC);
     // Stores the current scene in StoreLoadInfo, with a screenshot when asked.
@@ -132,7 +135,33 @@ public:
     float FaceTexScaleX = 1.0f;
     float FaceTexScaleY = 1.0f;
 
+    // Scene switching.
+    // Draws the film's current frame into the face texture (scaled through the work
+    // texture when the frame is not 1024 wide); 1 when drawn.
+    int RenderCubeFacesAVICadr2Texture(QTexture* face, QAVIClass* film, int faceIndex);
+    void WarmUpFace_FRONT();
+    void WarmUpFace_LEFTT();
+    // Puts the item in the hand back and shows the default cursor.
+    void ResetActivePredmets();
+    // The direction cursors of the exit cells of the loaded scene.
+    void SetEdgeCursors();
+    // The cursor-move handlers of flat screens.
+    D3DXMATRIX OnMouseMove_Puzzle(double* x, double* y, int dX, int dY);
+    D3DXMATRIX OnMouseMove_Menu(double* x, double* y, int dX, int dY);
+    // 1 when the last LoadScene or LoadPuzzle got as far as emptying the scene shown, so a
+    // failure left no scene behind; 0 when it failed before.
+    int LastLoadClearedScene = 0;
+
 private:
+    // The steps the two loaders share.
+    void ReleaseLeftScreenMedia();
+    void ClearFonAVIs();
+    void StopAudioScreenSounds();
+    int LoadSceneDescription(const char* name);
+    int LoadCubeFaces(const char* name, int number);
+    int DecodeCubeFaces(const char* name, const char* file, const BYTE* data);
+    void StartLoadScript();
+
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
 };

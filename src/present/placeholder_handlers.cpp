@@ -1,7 +1,10 @@
 // Operations of the screens that are not built yet. Each logs once and does the least the
 // frame needs from it; each goes when its screen comes.
 #include "core/placeholder.h"
+#include "core/globals.h"
 #include "present/cube.h"
+
+#include <cctype>
 
 void QDX9_Cube::OnRenderStandIn(int)
 {
@@ -85,4 +88,51 @@ void QDX9_Cube::PlayLogoAnimation()
 void QDX9_Cube::Store_Scene_2_ESC(int)
 {
     PlaceholderStep("QDX9_Cube::Store_Scene_2_ESC");
+}
+
+D3DXMATRIX QDX9_Cube::OnMouseMove_Puzzle(double*, double*, int, int)
+{
+    PlaceholderStep("QDX9_Cube::OnMouseMove_Puzzle");
+    return Glb::matWorld;
+}
+
+D3DXMATRIX QDX9_Cube::OnMouseMove_Menu(double*, double*, int, int)
+{
+    PlaceholderStep("QDX9_Cube::OnMouseMove_Menu");
+    return Glb::matWorld;
+}
+
+void QDX9_Cube::ClearFonAVIs()
+{
+    PlaceholderStep("QDX9_Cube::ClearFonAVIs");
+}
+
+void QDX9_Cube::StopAudioScreenSounds()
+{
+    PlaceholderStep("QDX9_Cube::StopAudioScreenSounds");
+}
+
+int QDX9_Cube::Load(int isESC)
+{
+    if (!PlaceholderStep("QDX9_Cube::Load")) return 0;
+    if (isESC && !ESCInfo.StrESC_Stored_Scena.empty()) {
+        const std::string& name = ESCInfo.StrESC_Stored_Scena;
+        if (name.size() > 2 && std::isdigit(static_cast<unsigned char>(name[2])))
+            LoadScene(name.c_str(), ESCInfo.ESC_X_x, ESCInfo.ESC_Y_y, nullptr);
+        else
+            LoadPuzzle(name.c_str());
+        Run_Script();
+    }
+    return 1;
+}
+
+int QDX9_Cube::DecodeCubeFaces(const char*, const char*, const BYTE*)
+{
+    return PlaceholderStep("QDX9_Cube::DecodeCubeFaces") ? 1 : 0;
+}
+
+int QDX9_Cube::RenderCubeFacesAVICadr2Texture(QTexture*, QAVIClass*, int)
+{
+    PlaceholderStep("QDX9_Cube::RenderCubeFacesAVICadr2Texture");
+    return 0;
 }

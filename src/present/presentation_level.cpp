@@ -6,22 +6,9 @@
 #include "platform/win32/crt_files.h"
 #include "platform/win32/window.h"
 #include "present/cube.h"
+#include "present/screen_kind.h"
 
 #include <cstdio>
-
-namespace {
-
-const char* const kMenuScreens[] = {"Puzzle_Menu",  "Puzzle_Settings", "Puzzle_Save",    "Puzzle_Load",
-                                    "Puzzle_Video", "Puzzle_Audio",    "Puzzle_Credits", "Puzzle_Text"};
-
-bool IsMenuScreen(const std::string& name)
-{
-    for (const char* menu : kMenuScreens)
-        if (QStr_CmpNoCase(name.c_str(), menu) == 0) return true;
-    return false;
-}
-
-}  // namespace
 
 // ---- The render target and the carriers ----
 
@@ -134,19 +121,7 @@ void QDX9_Cube::Init()
 void QDX9_Cube::Release()
 {
     // The notebook opening animation comes with the notebook.
-    for (int i = 0; i < ScriptManager.Predmets.Size(); ++i) {
-        QPredmetClass* item = ScriptManager.Predmets.GetPredmet(i);
-        if (!item || !item->Equals("ACTIVE")) continue;
-        item->Set("TRUE");
-        const bool hasObjects = item->pSprite || item->pSpriteActive || item->pCursorSprite ||
-                                item->pCursorSpriteActive || item->pAnimate;
-        if (hasObjects && QPredmetClass::DeleteDisplayObjects) QPredmetClass::DeleteDisplayObjects(*item);
-    }
-    Cursor.CurrTex = Cursor.TexDefault;
-    Cursor.CurrActiveTex = Cursor.TexActive;
-    Cursor.DrawTex = Cursor.TexDefault;
-    Cursor.isCursorHidden = 0;
-    ScriptManager.CursorName = "Default";
+    ResetActivePredmets();
     WriteLog("QDX9_Cube::Release(): SetCursorDefault\n");
     PlaceholderStep("QDX9_Cube::Release: Menu");
     WriteLog("QDX9_Cube::Release(): Menu\n");
@@ -194,7 +169,7 @@ int QDX9_Cube::RestoreScreen()
     WriteLog("ESCInfo.StrESC_Stored_Scena==%s\n\n", ESCInfo.StrESC_Stored_Scena.c_str());
 
     const std::string& current = ScriptManager.CurrScene;
-    const bool menu = IsMenuScreen(current);
+    const bool menu = QScreen_IsMenu(current.c_str());
     const bool stored = !ESCInfo.StrESC_Stored_Scena.empty();
     // No screen shown yet (the first load failed) counts as a menu screen: there is nothing
     // to store, and ".\" alone would name no scene.
