@@ -125,14 +125,3 @@ int QDX9_Cube::Load(int isESC)
     }
     return 1;
 }
-
-int QDX9_Cube::DecodeCubeFaces(const char*, const char*, const BYTE*)
-{
-    return PlaceholderStep("QDX9_Cube::DecodeCubeFaces") ? 1 : 0;
-}
-
-int QDX9_Cube::RenderCubeFacesAVICadr2Texture(QTexture*, QAVIClass*, int)
-{
-    PlaceholderStep("QDX9_Cube::RenderCubeFacesAVICadr2Texture");
-    return 0;
-}

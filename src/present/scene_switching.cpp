@@ -8,6 +8,8 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/window.h"
 #include "present/cube.h"
+#include "media/video/avi_class.h"
+#include "media/video/bink_struct.h"
 #include "present/screen_kind.h"
 
 #include <cstdio>
@@ -231,4 +233,107 @@ int QDX9_Cube::LoadCubeFaces(const char* name, int number)
         return 0;
     }
     return DecodeCubeFaces(name, file, data);
+}
+
+int QDX9_Cube::DecodeCubeFaces(const char* name, const char* file, const BYTE* data)
+{
+    auto* film = new QMemPlay_BINK_External_Class(0, data, "", 0, 0, -1, nullptr, 0, 0, file);
+    if (film->OpenError || !film->Video) {
+        delete film;
+        return 0;
+    }
+    for (int i = 0; i < 6; ++i)
+        if (!RenderCubeFacesAVICadr2Texture(&Env_Cube.textures[i], film, i))
+            WriteLog("LoadScene(%s): TEX_AVI||TEX_BINK: Error RenderCubeFacesAVICadr2Texture(%d)!\n", name, i);
+    delete film;
+
+    // Every face touched once by the device before the first real frame.
+    IDirect3DDevice8* device = Glb::g_d3d_device;
+    if (device) device->BeginScene();
+    WarmUpFace_FRONT();
+    WarmUpFace_LEFTT();
+    WarmUpFace_RIGHT();
+    WarmUpFace_DOWNN();
+    WarmUpFace_UPPPP();
+    WarmUpFace_BACKK();
+    const double diagonals[8][2] = {{1200, 436}, {1200, 1000}, {720, 436}, {720, 1000},
+                                    {1680, 436}, {1680, 1000}, {240, 436}, {240, 1000}};
+    for (const auto& d : diagonals) RenderCubeAt(d[0], d[1]);
+    if (device) device->EndScene();
+    return 1;
+}
+
+namespace {
+
+// The film's current frame into level 0 of the texture over the frame's rectangle; the
+// failures are only logged.
+void PutFilmFrame(QAVIClass* film, IDirect3DTexture8* texture, unsigned faceIndex)
+{
+    QVideoStruct* video = film->Video;
+    if (!texture) {
+        WriteLog("PutCurrFrame2Tex(%s): Error: Texture==NULL!\n", video->FileName);
+        return;
+    }
+    IDirect3DSurface8* surface = nullptr;
+    if (FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface) {
+        WriteLog("QAVIClass::PutCurrFrame2Tex(%s): Error Texture->GetSurfaceLevel(0,)!\n", video->FileName);
+        return;
+    }
+    video->PutCurrFrame2Surface(surface, faceIndex, video->VideoRect);
+    surface->Release();
+}
+
+}  // namespace
+
+int QDX9_Cube::RenderCubeFacesAVICadr2Texture(QTexture* face, QAVIClass* film, int faceIndex)
+{
+    if (!face || !film || !film->Video) return 0;
+    QVideoStruct* video = film->Video;
+    // Only a Bink source is stepped frame by frame here; the sixth frame is not advanced past.
+    if (auto* bink = dynamic_cast<QBINKStruct*>(video); bink && bink->hBink) {
+        BinkDoFrame(bink->hBink);
+        if (faceIndex != 5) BinkNextFrame(bink->hBink);
+    }
+    const LONG frameWidth = video->VideoRect.right;
+    const LONG frameHeight = video->VideoRect.bottom;
+    if (frameWidth == 1024) {
+        PutFilmFrame(film, face->Get_Texture(), unsigned(faceIndex));
+        return 1;
+    }
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        WriteLog("RenderCubeFacesAVICadr2Texture(,,%d): Error! frame of %ldx%ld\n", faceIndex, long(frameWidth),
+                 long(frameHeight));
+        return 0;
+    }
+
+    QTexture& work = Anim_Alpha.Tex1024x1024_X8R8G8B8;
+    PutFilmFrame(film, work.Get_Texture(), unsigned(faceIndex));
+    IDirect3DTexture8* target = face->Get_Texture();
+    IDirect3DSurface8* surface = nullptr;
+    if (!target || FAILED(target->GetSurfaceLevel(0, &surface)) || !surface) {
+        WriteLog("RenderCubeFacesAVICadr2Texture(,,%d): Error cTexture ->GetSurfaceLevel(0,)!\n", faceIndex);
+        return 0;
+    }
+    ID3DXRenderToSurface* rts = Anim_Alpha.pPzzlAlphaRenderToSurface;
+    if (!rts || FAILED(rts->BeginScene(surface, nullptr))) {
+        WriteLog("RenderCubeFacesAVICadr2Texture(,,%d): Error "
+                 "Anim_Alpha.pPzzlAlphaRenderToSurface->BeginScene(CubeFaceSurface)!\n",
+                 faceIndex);
+        surface->Release();
+        return 0;
+    }
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    FaceTexScaleX = float(desc.Width) / float(frameWidth) + 1.0f / 1024.0f;
+    FaceTexScaleY = float(desc.Height) / float(frameHeight) + 1.0f / 1024.0f;
+    if (Glb::Sprite && work.Get_Texture()) {
+        const D3DXVECTOR2 scaling(FaceTexScaleX, FaceTexScaleY);
+        const D3DXVECTOR2 translation(0.0f, 0.0f);
+        Glb::Sprite->Begin();
+        Glb::Sprite->Draw(work.Get_Texture(), &video->VideoRect, &scaling, nullptr, 0.0f, &translation, 0xFFFFFFFF);
+        Glb::Sprite->End();
+    }
+    rts->EndScene();
+    surface->Release();
+    return 1;
 }
