@@ -32,6 +32,8 @@ public:
     void StartTransfuse(int fromBlack);
     // One step of the cross-fade: TEMPTex's alpha from the steps left.
     void OnTransfuse();
+    // A cross-fade begins from the last frame of the film just played.
+    void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
 
     // The one-shot handler that puts a reloaded stored scene's state back once its load
     // scripts have run out.

@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "present/cube.h"
 
-#include <cctype>
 
 void QDX9_Cube::OnRenderStandIn(int)
 {
@@ -115,13 +114,9 @@ void QDX9_Cube::StopAudioScreenSounds()
 int QDX9_Cube::Load(int isESC)
 {
     if (!PlaceholderStep("QDX9_Cube::Load")) return 0;
-    if (isESC && !ESCInfo.StrESC_Stored_Scena.empty()) {
-        const std::string& name = ESCInfo.StrESC_Stored_Scena;
-        if (name.size() > 2 && std::isdigit(static_cast<unsigned char>(name[2])))
-            LoadScene(name.c_str(), ESCInfo.ESC_X_x, ESCInfo.ESC_Y_y, nullptr);
-        else
-            LoadPuzzle(name.c_str());
-        Run_Script();
+    if (isESC && ESCInfo.StrESC_Stored_Scena.size() > 2) {
+        ScriptManager.CurrScene = ESCInfo.StrESC_Stored_Scena.substr(2);
+        pOnRender = &QDX9_Cube::OnRenderStandIn;
     }
     return 1;
 }

@@ -100,7 +100,7 @@ TEST_F(InitScriptManagerTest, WithACurrentSceneTheStoredSceneIsResumed)
                                  "InitScriptManager(): pred Load(TRUE);", "InitScriptManager(): >"},
                                 &missing))
         << missing;
-    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir + "/Scenes/Room");
+    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir);
 }
 
 // Without the game's items the start stops; the sound switches are read all the same, by

@@ -1,8 +1,11 @@
 // velm-demo-gen: writes the generated parts of a game directory.
-//   velm-demo-gen global GAMEDIR   the fixed files of GAMEDIR/Global
+//   velm-demo-gen global GAMEDIR           the fixed files of GAMEDIR/Global
+//   velm-demo-gen faces DIR SIZE [LABEL]   face0.png .. face5.png of a face film
+#include "faces.h"
 #include "global_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -12,6 +15,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velm-demo-gen: cannot write %s/Global\n", argv[2]);
         return 1;
     }
-    std::fprintf(stderr, "usage: velm-demo-gen global GAMEDIR\n");
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "faces") == 0) {
+        const int size = std::atoi(argv[3]);
+        if (size < 16 || size > 4096) {
+            std::fprintf(stderr, "velm-demo-gen: face size %s is not 16 to 4096\n", argv[3]);
+            return 2;
+        }
+        if (WriteFacePictures(argv[2], size, argc == 5 ? argv[4] : "")) return 0;
+        std::fprintf(stderr, "velm-demo-gen: cannot write the faces into %s\n", argv[2]);
+        return 1;
+    }
+    std::fprintf(stderr, "usage: velm-demo-gen global GAMEDIR\n       velm-demo-gen faces DIR SIZE [LABEL]\n");
     return 2;
 }
