@@ -13,6 +13,7 @@ QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.RemoveHolder(this);
+    StartAVIs.UnSize();
 }
 
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)

@@ -6,6 +6,7 @@
 #include "core/util/nums_array.h"
 #include "media/full_scr_anim.h"
 #include "media/step_timer.h"
+#include "media/video/avi_array.h"
 #include "scene/scena_media.h"
 #include "scene/script_manager.h"
 #include "scene/store_load_info.h"
@@ -54,13 +55,18 @@ public:
     QTexture ScreenDumpTex;
     QOnMouseMoveFunc pOnMouseMove = nullptr;
 
-    // The screen shown, as the loaders left it.
-    QCellClass* KeyCell = nullptr;                // the cell under the cursor or last clicked; not owned
-    QScriptBlockClass* PendingRunScript = nullptr;  // parked until a suspended background animation ends
+    // The screen shown and the frame's animations.
+    QCellClass* KeyCell = nullptr;  // not owned
+    QScriptBlockClass* PendingRunScript = nullptr;
     QNumsArrayClass StartedSpritesNums{1000};
+    QAVIArrayClass StartAVIs;  // not owned
+    int isPlay_AVIs = 0;
+    QNumsArrayClass StartedSinhroAVINums{100};
+    QNumsArrayClass StartedSinhroAVISpriteNums{100};
+    float CurrFrameTime = 0.0f;
     int isPuzzleScreen = 0;
     int isAlphaPuzzle = 0;
-    std::string PuzzleFonName;
+    char PuzzleFonName[256] = {};
 
 private:
     // The band of ScreenDumpTex into the film rectangle of TEMPTex, alpha made full.

@@ -8,3 +8,10 @@ void QDX9_Cube_AnimSound::CopyLastFrameFullScreenAnim2TEMPTex4Transfuse()
     PlaceholderStep("QDX9_Cube_AnimSound::CopyLastFrameFullScreenAnim2TEMPTex4Transfuse");
     StartTransfuse(0);
 }
+
+int QDX9_Cube::HasSubTitres() const { return 0; }
+
+void QDX9_Cube::DrawSubTitres(unsigned int)
+{
+    PlaceholderStep("QDX9_Cube::DrawSubTitres");
+}

@@ -10,12 +10,6 @@ void QDX9_Cube::OnRenderStandIn(int)
     QDX9_Cube_Core::RenderScene();
 }
 
-void QDX9_Cube::OnRenderCubeScene(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderCubeScene");
-    OnRenderStandIn(toTexture);
-}
-
 void QDX9_Cube::OnRenderPuzzleScreen(int toTexture)
 {
     PlaceholderStep("QDX9_Cube::OnRenderPuzzleScreen");
@@ -40,38 +34,9 @@ void QDX9_Cube::OnRenderFullScrAnim(int toTexture)
     OnRenderStandIn(toTexture);
 }
 
-void QDX9_Cube::UpdateAVICadrs2Textures(int)
-{
-    PlaceholderStep("QDX9_Cube::UpdateAVICadrs2Textures");
-}
-
 void QDX9_Cube::RenderPuzzleAVIs()
 {
     PlaceholderStep("QDX9_Cube::RenderPuzzleAVIs");
-}
-
-int QDX9_Cube::Check_Mouse()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse");
-    return 0;
-}
-
-int QDX9_Cube::Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()
-{
-    PlaceholderStep("QDX9_Cube::Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press");
-    return 0;
-}
-
-int QDX9_Cube::Check_Mouse_In_PredmetsPanel()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse_In_PredmetsPanel");
-    return 0;
-}
-
-int QDX9_Cube::Check_Mouse_Right_Button_Press()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse_Right_Button_Press");
-    return 0;
 }
 
 LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -119,4 +84,9 @@ int QDX9_Cube::Load(int isESC)
         pOnRender = &QDX9_Cube::OnRenderStandIn;
     }
     return 1;
+}
+
+void QDX9_Cube::QueueAnimSound(QAVIClass*)
+{
+    PlaceholderStep("QDX9_Cube::QueueAnimSound");
 }

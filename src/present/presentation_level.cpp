@@ -6,6 +6,7 @@
 #include "platform/win32/crt_files.h"
 #include "platform/win32/window.h"
 #include "present/cube.h"
+#include "present/predmets_panel.h"
 #include "present/screen_kind.h"
 
 #include <cstdio>
@@ -100,7 +101,11 @@ void QNoteBookClass::Release()
 
 QDX9_Cube::QDX9_Cube() = default;
 
-QDX9_Cube::~QDX9_Cube() = default;
+QDX9_Cube::~QDX9_Cube()
+{
+    // A start that stopped before the shut-down's Release would otherwise leave it.
+    delete PredmetsPanel;
+}
 
 void QDX9_Cube::Init()
 {
@@ -113,8 +118,11 @@ void QDX9_Cube::Init()
     WriteLog("QDX9_Cube::Init(): inherited::Init(); Success!\n");
     Anim_Alpha.Load();
     mesh_Anim.Load("Global\\Meshes\\Screen.x");
-    // The inventory panel is built with its own screens.
-    PlaceholderStep("QDX9_Cube::Init: PredmetsPanel");
+    // The panel's pictures come with the panel's own screens; the mouse handling needs it now.
+    PredmetsPanel = new QPredmetsPanelClass;
+    const float panelScale = float(pLayout ? pLayout->ViewportFull.Width : 1024) / 1024.0f;
+    PredmetsPanel->PanelScale[0] = PredmetsPanel->PanelScale[1] = panelScale;
+    PredmetsPanel->pScriptManager = &ScriptManager;
     WriteLog("QDX9_Cube::Init(): > : Success!\n");
 }
 
@@ -129,6 +137,11 @@ void QDX9_Cube::Release()
     WriteLog("QDX9_Cube::Release(): mesh_Anim\n");
     NoteBook.Release();
     WriteLog("QDX9_Cube::Release(): NoteBook\n");
+    if (PredmetsPanel) {
+        delete PredmetsPanel;
+        PredmetsPanel = nullptr;
+        WriteLog("QDX9_Cube::Release(): *PredmetsPanel\n");
+    }
     Anim_Alpha.Release();
     WriteLog("QDX9_Cube::Release(): Anim_Alpha\n");
     QDX9_Cube_AnimSound::Release();

@@ -113,7 +113,7 @@ int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewO
     SetEdgeCursors();
     MouseState.isMenuScreen = 0;
     isPuzzleScreen = 0;
-    PuzzleFonName.clear();
+    PuzzleFonName[0] = '\0';
 
     const int number = std::atoi(ScriptManager.CurrScene.c_str());
     if (number != 0 && !LoadCubeFaces(name, number)) return -1;
@@ -165,7 +165,7 @@ int QDX9_Cube::LoadPuzzle(const char* name)
     if (!LoadSceneDescription(name)) return -1;
     SetEdgeCursors();
     isPuzzleScreen = 1;
-    PuzzleFonName.clear();
+    PuzzleFonName[0] = '\0';
     // An offset taken on this screen is in its own units, meaningless to the next cube scene.
     ClickViewOffset.isSet = 0;
     D3DXMatrixOrthoOffCenterLH(&Glb::matProj, -5120.0f, 2880.0f, 120.0f, 5120.0f, 1.5f, 15000.0f);

@@ -6,6 +6,7 @@
 #include "script/cube_func.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -267,7 +268,7 @@ void QDX9_Cube_func::Load_Puzzle_Background(const char* path)
         if (!sprite || FAILED(sprite->Draw(work.Get_Texture(), &source, nullptr, nullptr, 0.0f, nullptr, 0xFFFFFFFF)))
             WriteLog("Load_Puzzle_Background(): Error Sprite->Draw()\n");
         else
-            PuzzleFonName = path;
+            std::snprintf(PuzzleFonName, sizeof PuzzleFonName, "%s", path);
         if (!sprite || FAILED(sprite->End())) WriteLog("Load_Puzzle_Background(): Error Sprite->End()!\n");
         if (FAILED(rts->EndScene()))
             WriteLog("Load_Puzzle_Background() : Error \"Load_Fon(%s)\": EndScene()\n", path);
@@ -278,9 +279,9 @@ void QDX9_Cube_func::Load_Puzzle_Background(const char* path)
     if (IDirect3DTexture8* t = front.Get_Texture())
         for (const RECT& r : strips) ClearTextureRect(t, r);
     if (front.LoadFile(path, pack)) {
-        PuzzleFonName = path;
+        std::snprintf(PuzzleFonName, sizeof PuzzleFonName, "%s", path);
     } else {
         WriteLog("Load_Puzzle_Background() : Error \"Load_Fon(%s)\"\n", path);
-        PuzzleFonName.clear();
+        PuzzleFonName[0] = '\0';
     }
 }
