@@ -38,8 +38,6 @@ public:
     void StartTransfuse(int fromBlack);
     // One step of the cross-fade: TEMPTex's alpha from the steps left.
     void OnTransfuse();
-    // A cross-fade begins from the last frame of the film just played.
-    void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
 
     // The sound operations. Sounds are created and queued; the frame after the next one
     // starts them. Music starts at once.
@@ -143,19 +141,6 @@ public:
 
     QScenaSpritesClass SceneMedia;  // the scene's playing animations and sprites
     QSpriteArrayClass StartSprites;  // refers: sprites for the alpha puzzle layer
-
-    // The screen shown and the frame's animations.
-    QCellClass* KeyCell = nullptr;  // not owned
-    QScriptBlockClass* PendingRunScript = nullptr;
-    QNumsArrayClass StartedSpritesNums{1000};
-    QAVIArrayClass StartAVIs;  // not owned
-    int isPlay_AVIs = 0;
-    QNumsArrayClass StartedSinhroAVINums{100};
-    QNumsArrayClass StartedSinhroAVISpriteNums{100};
-    float CurrFrameTime = 0.0f;
-    int isPuzzleScreen = 0;
-    int isAlphaPuzzle = 0;
-    char PuzzleFonName[256] = {};
 
 private:
     // The band of ScreenDumpTex into the film rectangle of TEMPTex, alpha made full.

@@ -143,8 +143,6 @@ public:
     HRESULT RenderAlphaMovedAnimateCadr3D(QAVIClass* a, int sameFrame);
     // Finds the cell under the cursor (KeyCell) and draws the cursor for it.
     void CheckAndDrawCursor();
-    // The subtitle lines of the film frame below the picture.
-    void DrawSubTitres(unsigned int frame);
 
     // The cursor in the cell space of the screen shown: the menu row only when asked.
     void CellSpacePoint(int useMenuRow, int* x, int* y) const;
@@ -221,7 +219,6 @@ private:
     HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
     int ScreenWidthOfLayout() const;
     bool IsPanelOpen() const;
-    int HasSubTitres() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
 
