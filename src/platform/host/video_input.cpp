@@ -3,9 +3,12 @@
 #include "platform/host/keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dlfcn.h>
 
 namespace host {
 namespace {
@@ -27,6 +30,63 @@ struct QueuedInput {
     bool flag = false;
 };
 std::deque<QueuedInput> g_queued;
+
+// A window destroyed from outside (the window manager, xdotool windowclose) must reach the
+// game as a close, and the requests that still name it (the next swap, the hide at shut-down)
+// must not end the process through Xlib's default error handler.
+bool g_windowGone = false;
+bool g_goneReported = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn g_previousXErrorHandler = nullptr;
+Window g_xWindow = 0;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (g_xWindow && error->resourceid == g_xWindow) g_windowGone = true;
+    if (g_windowGone) return 0;
+    return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+// Xlib is SDL's, loaded by SDL itself: the handler goes in through the loaded library, so
+// the program links no X library of its own.
+void WatchX11Window(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+    auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(xlib, "XSetErrorHandler"));
+    dlclose(xlib);
+    if (!setHandler) return;
+    g_xWindow = info.info.x11.window;
+    g_previousXErrorHandler = setHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool IsDestroyOfMainWindow(const SDL_Event& e)
+{
+    if (!e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && g_xWindow && x.xdestroywindow.window == g_xWindow;
+}
+#else
+void WatchX11Window(SDL_Window*) {}
+bool IsDestroyOfMainWindow(const SDL_Event&) { return false; }
+#endif
+
+// The first report of a window gone from outside, whether the destroy event or an error
+// about the window came first.
+bool TakeWindowGone(Event& event)
+{
+    if (!g_windowGone || g_goneReported) return false;
+    g_goneReported = true;
+    event = Event{};
+    event.kind = Event::Close;
+    return true;
+}
 
 int VirtualKeyOf(SDL_Keycode key, SDL_Scancode scan)
 {
@@ -114,18 +174,41 @@ bool TakeQueued(Event& event)
     return false;
 }
 
+void SayNoDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x11 && *x11) named += std::string("DISPLAY=") + x11;
+    if (wayland && *wayland) named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    if (named.empty())
+        std::fprintf(stderr, "velm: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                             "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)\n");
+    else
+        std::fprintf(stderr, "velm: no display to open a window on: %s does not answer "
+                             "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)\n", named.c_str());
+}
+
 }  // namespace
 
 bool StartVideo()
 {
     if (g_videoStarted) return true;
-    // Without a display, the offscreen driver still gives a real GL context.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        std::fprintf(stderr, "velm: SDL video: %s\n", SDL_GetError());
+        SayNoDisplay();
+        return false;
+    }
+    // SDL falls back to a driver without a screen when no display answers; a game running
+    // there would look hung. Those drivers serve only whoever asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && std::strstr(asked, driver))) {
+        SayNoDisplay();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     g_videoStarted = true;
@@ -157,6 +240,7 @@ SDL_Window* CreateMainWindow(const char* title)
     g_window = SDL_CreateWindow(title, 0, 0, w, h,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
     if (!g_window) std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+    if (g_window) WatchX11Window(g_window);
     g_windowHidden = false;
     g_focus = true;
     return g_window;
@@ -166,11 +250,12 @@ SDL_Window* CreateMainWindow(const char* title)
 // is gone (as the shut-down does), still needs the GL context that lives in it.
 void DestroyMainWindow()
 {
-    if (g_window) SDL_HideWindow(g_window);
+    if (g_window && !g_windowGone) SDL_HideWindow(g_window);
     g_windowHidden = true;
 }
 
 SDL_Window* MainWindow() { return g_window; }
+bool MainWindowGone() { return g_windowGone; }
 
 void* GLContext()
 {
@@ -209,9 +294,14 @@ bool PollEvent(Event& event)
     ServiceAudio();
     if (TakeQueued(event)) return true;
     if (!g_videoStarted) return false;
+    if (TakeWindowGone(event)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_SYSWMEVENT:
+            if (IsDestroyOfMainWindow(e)) g_windowGone = true;
+            if (TakeWindowGone(event)) return true;
+            break;
         case SDL_QUIT:
             event = Event{};
             event.kind = Event::Close;
