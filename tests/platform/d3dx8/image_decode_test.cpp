@@ -74,7 +74,7 @@ std::vector<BYTE> Flip(const std::vector<BYTE>& file, std::size_t offset, std::s
 
 }  // namespace
 
-// Each variant that ffmpeg writes decodes to the pixels ffmpeg decodes from it.
+// Each variant that ffmpeg (or ImageMagick) writes decodes to the pixels it decodes from it.
 TEST(ImageDecode, EveryFixtureMatchesFfmpegsPixels)
 {
     struct Case { const char* file; const char* reference; int tolerance; D3DXIMAGE_FILEFORMAT kind; D3DFORMAT format; };
@@ -107,6 +107,8 @@ TEST(ImageDecode, EveryFixtureMatchesFfmpegsPixels)
         // Two JPEG decoders agree only up to their rounding and chroma upsampling.
         {"jpg_yuv420.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},
         {"jpg_gray.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},  // ffmpeg writes three channels
+        // ImageMagick's CMYK file against ImageMagick's own RGB of it.
+        {"jpg_cmyk.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
