@@ -18,22 +18,48 @@ cmake --build build-asan -j "$jobs" >/dev/null
 # The fuzz targets: clang with libFuzzer and the sanitizers, built only as far as they need.
 [[ -f build-fuzz/build.ninja ]] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_SANITIZE=ON -DVELM_FUZZ=ON -DVELM_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets >/dev/null
+# The fuzz targets and the libFuzzer options of each, run in this order.
+fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
+              pictures xfile shader riff_wave bink_file font_cds)
+declare -A fuzz_options=(
+  [pack_readers]="-max_len=8192"
+  [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
+  [scene_description]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [cell_records]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [script_block]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [global_settings]="-max_len=2048 -dict=$PWD/fuzz/settings_text.dict"
+  [predmets]="-max_len=4096 -dict=$PWD/fuzz/settings_text.dict"
+  [pictures]="-max_len=16384"
+  [xfile]="-max_len=8192"
+  [shader]="-max_len=4096"
+  [riff_wave]="-max_len=4096"
+  [bink_file]="-max_len=16384"
+  [font_cds]="-max_len=8192"
+)
+cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}" >/dev/null
 
 status=0
 echo "== Release"
 (cd build && timeout -s KILL 1500 ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd build-asan && timeout -s KILL 2400 ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
+# With LeakSanitizer: the dlclose shim after the sanitizer runtime keeps unloaded libraries
+# symbolised; cmake/lsan.supp names the libraries' own leaks.
+(cd build-asan && LD_PRELOAD="$(gcc -print-file-name=libasan.so):$PWD/libvelm_nodlclose.so" \
+   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/../cmake/lsan.supp" \
+   timeout -s KILL 2400 ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 
 echo "== Fuzzing (bounded)"
 fuzz=$PWD/build-fuzz
-mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
-# The scene readers start from the text fixtures of the scene tests.
-for target in scene_description cell_records script_block global_settings predmets; do
+mkdir -p "$fuzz/findings" "$fuzz/run"
+# Each corpus holds the target's seeds and the inputs that once found a fault there, both
+# kept in the repository: the run replays them all before it mutates.
+for target in "${fuzz_targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target"
+  for kept in fuzz/seeds/$target fuzz/regressions/$target; do
+    if [[ -d $kept ]]; then cp -n "$kept"/* "$fuzz/corpus/$target/"; fi
+  done
 done
+# The scene readers start from the text fixtures of the scene tests.
 cp -n tests/fixtures/scenes/*/*.scc tests/fixtures/scenes/*/*.txt "$fuzz/corpus/scene_description/"
 cp -n tests/fixtures/scenes/*/*.scc "$fuzz/corpus/cell_records/"
 cp -n tests/fixtures/scenes/*/*.txt "$fuzz/corpus/script_block/"
@@ -60,11 +86,8 @@ run_fuzz() {  # target, extra libFuzzer options...
   fi
   rm -rf "$fuzz"/run/velm-fuzz-*
 }
-run_fuzz pack_readers -max_len=8192
-run_fuzz settings_file -max_len=2048 -dict="$PWD/fuzz/settings.dict"
-run_fuzz scene_description -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz cell_records -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
-run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
+for target in "${fuzz_targets[@]}"; do
+  # shellcheck disable=SC2086  # the options are words
+  run_fuzz "$target" ${fuzz_options[$target]}
+done
 exit $status
