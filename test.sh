@@ -91,7 +91,7 @@ run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
-              pictures xfile shader riff_wave bink_file font_cds)
+              subtitles pictures xfile shader riff_wave bink_file font_cds)
 declare -A fuzz_options=(
   [pack_readers]="-max_len=8192"
   [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
@@ -100,6 +100,7 @@ declare -A fuzz_options=(
   [script_block]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
   [global_settings]="-max_len=2048 -dict=$PWD/fuzz/settings_text.dict"
   [predmets]="-max_len=4096 -dict=$PWD/fuzz/settings_text.dict"
+  [subtitles]="-max_len=4096 -dict=$PWD/fuzz/subtitles.dict"
   [pictures]="-max_len=16384"
   [xfile]="-max_len=8192"
   [shader]="-max_len=4096"
@@ -126,6 +127,7 @@ cp -n tests/fixtures/scenes/*/*.scc "$fuzz/corpus/cell_records/"
 cp -n tests/fixtures/scenes/*/*.txt "$fuzz/corpus/script_block/"
 cp -n tests/fixtures/game/GlobalSettings.def "$fuzz/corpus/global_settings/"
 cp -n tests/fixtures/scenes/Predmets/Predmets.prd "$fuzz/corpus/predmets/"
+cp -n tests/fixtures/subtitles/*.txt "$fuzz/corpus/subtitles/"
 if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   # Seeds: small packs of both kinds from the pack writer, and the defaults' Settings.ini.
   printf 'PlayAVI(3);\r\n{\r\nx=1;\r\n}\r\n' >"$fuzz/run/cell.txt"

@@ -9,15 +9,26 @@
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.AddHolder(this);
+    ScriptManager.Scene.pMedia = &SceneMedia;
+    Sound.Sounds.OnTrackDeleted = [](void* owner, const QSoundTrackClass* track) {
+        static_cast<QDX9_Cube_AnimSound*>(owner)->ForgetSoundTrack(track);
+    };
+    Sound.Sounds.OnTrackDeletedOwner = this;
 }
 
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.RemoveHolder(this);
+    ScriptManager.Scene.pMedia = nullptr;
+    Sound.Sounds.OnTrackDeleted = nullptr;
+    // The queues only refer to what the scene's lists own.
+    StartAVIs.UnSize();
+    StartSprites.UnSize();
 }
 
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)
 {
+    if (&scene == &ScriptManager.Scene) ForgetScenaMedia();
     if (!RunScript) return;
     QScriptBlockClass* top = RunScript;
     while (top->pReturnScript) top = top->pReturnScript;
@@ -63,6 +74,7 @@ void QDX9_Cube_AnimSound::Release()
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNumsTmp\n");
     StartedSpritesNums.MaxElm = 0;
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNums\n");
+    StartSprites.UnSize();
     WriteLog("QDX9_Cube_AnimSound::Release(): StartSprites\n");
     // The animations' sounds waiting to start go with the animations.
     QScenaAVIsClass* avis = dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);

@@ -86,6 +86,12 @@ public:
 
     // One frame: FALSE only when a lost device could not be rebuilt.
     BOOL Render();
+    // ---- Films ----
+    void InstallFullScrAnimHandler() override;
+    // The film half of PostRender, for the logo's own loop.
+    void PostPresent_4FullAnim();
+    // Up to four subtitle lines of the frame, centred below the picture band.
+    void DrawSubTitres(int frame);
     void PlayLogoAnimation();
     // One step of the running wait: fades, cross-fade, cursor travel; at its end the script
     // goes on.
@@ -137,8 +143,12 @@ public:
 private:
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
+    // The separate sound track of a film, once; the film closed after its last frame, with
+    // the screen, the noise and the script given back. 1 when it closed.
+    void StartSeparateFilmSound();
+    int CloseEndedFullScrAnim();
+    // Render's steps for the played and moving animations that ended.
+    void OnClose_PlayAVI_Sinhro_With_Sprite();
+    void DeleteFinishedMoovedAVIs();
 };
 
-// Zeroes the rectangle of level 0 of the texture (formats X8R8G8B8, A8R8G8B8, R8G8B8,
-// R5G6B5 and X1R5G5B5, counted in 32-bit words per row).
-void ClearTextureRect(IDirect3DTexture8* texture, RECT rect);

@@ -32,12 +32,6 @@ void QDX9_Cube::OnRenderMenuScreen(int toTexture)
     OnRenderStandIn(toTexture);
 }
 
-void QDX9_Cube::OnRenderFullScrAnim(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderFullScrAnim");
-    OnRenderStandIn(toTexture);
-}
-
 void QDX9_Cube::UpdateAVICadrs2Textures(int)
 {
     PlaceholderStep("QDX9_Cube::UpdateAVICadrs2Textures");
