@@ -29,6 +29,9 @@ QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)
 {
     if (&scene == &ScriptManager.Scene) ForgetScenaMedia();
+    // The scene's cells and scripts go: nothing may point at them afterwards.
+    KeyCell = nullptr;
+    PendingRunScript = nullptr;
     if (!RunScript) return;
     QScriptBlockClass* top = RunScript;
     while (top->pReturnScript) top = top->pReturnScript;

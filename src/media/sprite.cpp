@@ -194,13 +194,14 @@ void ReadSection(QTextHandle handle, Use use)
         brace[0] = 0;
         QPackScriptLinesArrrayClass::fgets_(brace, kStatementLength, handle);
     }
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     while (QStr_ReadStatement(handle, statement, kStatementLength)) {
-        QStr_DelNewLines(statement);
-        QStr_CutComment(statement);
-        QStr_DelSpaces(statement);
-        if (statement[0] == '}') break;
-        use(std::string(statement));
+        char* text = statement.Text;
+        QStr_DelNewLines(text);
+        QStr_CutComment(text);
+        QStr_DelSpaces(text);
+        if (text[0] == '}') break;
+        use(std::string(text));
     }
 }
 

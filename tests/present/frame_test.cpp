@@ -340,7 +340,8 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
     EXPECT_TRUE(ContainsInOrder(Log(), {"RestoreScreen(1024x768,32bit):", "ESCInfo.StrESC_Stored_Scena==",
                                         "QDX9_Cube::Init(): > : Success!", "InitScriptManager(): <",
                                         "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();"}));
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    // The menu of the test game enters its first scene.
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "001");
     EXPECT_NE(Quest_3D.pOnRender, nullptr);
 
     // Drawing resumes.
@@ -365,12 +366,14 @@ TEST_F(FrameTest, TheLevelsScriptManagerStartOpensTheMenuOrResumesTheScene)
 {
     Quest_3D.pOnRender = nullptr;
     ASSERT_EQ(Quest_3D.QDX9_Cube::InitScriptManager(), 1);
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
-    EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderStandIn);
+    // The test game's menu enters its first scene at once.
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "001");
+    EXPECT_NE(Quest_3D.pOnRender, nullptr);
     EXPECT_TRUE(ContainsInOrder(Log(), {"InitScriptManager(): <",
                                         "  ScriptManager.CurrScene=|ESCInfo.StrESC_Stored_Scena=",
+                                        "LoadPuzzle(.\\Puzzle_Menu)",
                                         "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();",
-                                        "InitScriptManager(): >"}));
+                                        "LoadScene(.\\001): <", "InitScriptManager(): >"}));
 
     Quest_3D.ScriptManager.CurrScene = "102";
     Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\101";
@@ -400,8 +403,9 @@ TEST_F(FrameTest, TheRebuildComesBackToTheScreenTheTableNames)
     const char* kLoad = "InitScriptManager(): pred Load(TRUE);";
     const char* kMenu = "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();";
     const Case cases[] = {
-        {"Puzzle_Video", "", kMenu, "Puzzle_Menu", ""},
-        {"puzzle_menu", "", kMenu, "Puzzle_Menu", ""},
+        // The main menu of the test game enters the scene 001 at once.
+        {"Puzzle_Video", "", kMenu, "001", ""},
+        {"puzzle_menu", "", kMenu, "001", ""},
         {"Puzzle_Video", ".\\101", kLoad, "101", ".\\101"},
         {"Puzzle_NoteBook", ".\\101", kLoad, "101", ".\\101"},
         {"102", "", kLoad, "102", ".\\102"},
