@@ -372,7 +372,8 @@ float GainOfVolume(LONG volume)
 
 std::size_t FormatRecordSize(const WAVEFORMATEX* format)
 {
-    return format->wFormatTag == WAVE_FORMAT_EXTENSIBLE ? sizeof(WAVEFORMATEXTENSIBLE) : sizeof(WAVEFORMATEX);
+    return format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && format->cbSize >= 22 ? sizeof(WAVEFORMATEXTENSIBLE)
+                                                                                : sizeof(WAVEFORMATEX);
 }
 
 HRESULT CheckPcmFormat(const WAVEFORMATEX* format)

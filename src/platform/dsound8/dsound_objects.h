@@ -16,7 +16,7 @@ float GainOfVolume(LONG volume);
 HRESULT CheckPcmFormat(const WAVEFORMATEX* format);
 
 // The bytes DirectSound reads of a format record: the whole WAVEFORMATEXTENSIBLE for that
-// tag, else the 18 bytes of WAVEFORMATEX.
+// tag with the block's size (cbSize 22 or more), else the 18 bytes of WAVEFORMATEX.
 std::size_t FormatRecordSize(const WAVEFORMATEX* format);
 
 // Objects alive now, for tests that check that everything made was released once.
