@@ -5,6 +5,7 @@
 // that neither side disturbs the other's state; the two take turns frame by frame. Before any
 // figure, one frame of each is read back and compared pixel by pixel. Prints the time per
 // frame of each and their ratio.
+#include "bare_gl_cube.h"
 #include "core/globals.h"
 #include "platform/d3d8/gl_functions.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -30,19 +31,6 @@ using namespace d3d8;
 constexpr int kWarmUp = 10, kFrames = 120;
 // The mesh's vertex: position, normal, texture coordinates.
 constexpr UINT kStride = 32, kTexOffset = 24;
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-GLuint Compile(GLenum kind, const char* text)
-{
-    const GLuint s = gl::CreateShader(kind);
-    gl::ShaderSource(s, 1, &text, nullptr);
-    gl::CompileShader(s);
-    return s;
-}
 
 // The frame of QDX9_Cube_Core::RenderScene and Present in plain GL calls, over copies of the
 // engine's textures and mesh, in a context of its own.
@@ -132,22 +120,11 @@ bool BareFrame::Init(SDL_Window* window, int swapInterval)
     }
     SDL_GL_SetSwapInterval(swapInterval);
 
-    gl::GenTextures(1, &target_);
-    gl::BindTexture(GL_TEXTURE_2D, target_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    gl::GenFramebuffers(1, &framebuffer_);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+    bench::MakeTarget(width_, height_, target_, framebuffer_);
     gl::GenTextures(6, faces_);
     for (int f = 0; f < 6; ++f) {
         gl::BindTexture(GL_TEXTURE_2D, faces_[f]);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(faceWidth[f]), GLsizei(faceHeight[f]), 0, GL_BGRA,
-                       GL_UNSIGNED_INT_8_8_8_8_REV, pixels[f].data());
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        bench::UploadFace(int(faceWidth[f]), int(faceHeight[f]), pixels[f].data());
     }
     gl::GenVertexArrays(1, &vao_);
     gl::BindVertexArray(vao_);
@@ -160,21 +137,14 @@ bool BareFrame::Init(SDL_Window* window, int swapInterval)
     gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(std::uintptr_t(kTexOffset)));
     gl::EnableVertexAttribArray(0);
     gl::EnableVertexAttribArray(1);
-    program_ = gl::CreateProgram();
     // D3D clip space to GL's as the device takes it: y down the target, z over 0..w, pixel
     // centres half a pixel off.
-    gl::AttachShader(program_, Compile(GL_VERTEX_SHADER,
-                                       "#version 330 core\nlayout(location=0) in vec3 p;\nlayout(location=1) in vec2 t;\n"
-                                       "uniform vec4 m[4];\nuniform vec2 h;\nout vec2 uv;\n"
-                                       "void main() { vec4 v = vec4(p, 1.0);\n"
-                                       "vec4 o = vec4(dot(v, m[0]), dot(v, m[1]), dot(v, m[2]), dot(v, m[3]));\n"
-                                       "gl_Position = vec4(o.x + o.w * h.x, -o.y + o.w * h.y, 2.0 * o.z - o.w, o.w);\n"
-                                       "uv = t; }\n"));
-    gl::AttachShader(program_, Compile(GL_FRAGMENT_SHADER,
-                                       "#version 330 core\nin vec2 uv;\nuniform sampler2D s;\nout vec4 c;\n"
-                                       "void main() { c = texture(s, uv); }\n"));
-    gl::LinkProgram(program_);
-    gl::UseProgram(program_);
+    program_ = bench::FaceProgram("#version 330 core\nlayout(location=0) in vec3 p;\nlayout(location=1) in vec2 t;\n"
+                                  "uniform vec4 m[4];\nuniform vec2 h;\nout vec2 uv;\n"
+                                  "void main() { vec4 v = vec4(p, 1.0);\n"
+                                  "vec4 o = vec4(dot(v, m[0]), dot(v, m[1]), dot(v, m[2]), dot(v, m[3]));\n"
+                                  "gl_Position = vec4(o.x + o.w * h.x, -o.y + o.w * h.y, 2.0 * o.z - o.w, o.w);\n"
+                                  "uv = t; }\n");
     matrix_ = gl::GetUniformLocation(program_, "m");
     halfPixel_ = gl::GetUniformLocation(program_, "h");
     gl::Disable(GL_CULL_FACE);
@@ -372,8 +342,8 @@ int main()
             gl::Finish();
             const auto b1 = std::chrono::steady_clock::now();
             if (frame >= kWarmUp) {
-                engineSeconds += Seconds(e0, e1);
-                bareSeconds += Seconds(b0, b1);
+                engineSeconds += bench::Seconds(e0, e1);
+                bareSeconds += bench::Seconds(b0, b1);
             }
         }
         bare.Release();
