@@ -365,14 +365,17 @@ TEST_F(InterpreterTest, ATemporaryBlockIsDeletedAtItsEnd)
 // stops the script, and is then uninstalled; another handler in the pointer is left alone.
 TEST_F(InterpreterTest, TheAfterLoadCallbackRunsOnceWhenTheScriptsHaveRunOut)
 {
+    // The restore clears the view limits that the stored record does not hold.
     Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    Glb::ViewRestriction.isOn = 1;
     auto block = Fixture("wait_in_child.txt");
     Run(block.get());
     EXPECT_TRUE(Quest_3D.pOnAfterLoad == &QDX9_Cube_AnimSound::RestoreStoredAfterLoad);
     EXPECT_EQ(log_->Take(), Lines{});
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
     Quest_3D.Run_Script();
     EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
-    EXPECT_EQ(log_->Take(), Lines{"QDX9_Cube_AnimSound::RestoreStoredAfterLoad: not built yet"});
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 0) << "the restore ran";
 
     Quest_3D.pOnAfterLoad = &QDX9_Cube::PlayLogoAnimation;
     auto again = Script({"Global.A=1"});
