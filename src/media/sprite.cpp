@@ -194,13 +194,13 @@ void ReadSection(QTextHandle handle, Use use)
         brace[0] = 0;
         QPackScriptLinesArrrayClass::fgets_(brace, kStatementLength, handle);
     }
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     while (QStr_ReadStatement(handle, statement, kStatementLength)) {
-        QStr_DelNewLines(statement);
-        QStr_CutComment(statement);
-        QStr_DelSpaces(statement);
-        if (statement[0] == '}') break;
-        use(std::string(statement));
+        QStr_DelNewLines(statement.Text);
+        QStr_CutComment(statement.Text);
+        QStr_DelSpaces(statement.Text);
+        if (statement.Text[0] == '}') break;
+        use(std::string(statement.Text));
     }
 }
 
