@@ -96,6 +96,8 @@ public:
     // Renders the current screen once more into ScreenDumpTex, with that layout (null: the
     // own one) and without the cursor. 1 on success.
     int CopyScreen2Texture(QScreenLayoutStruct* layout) override;
+    // The restore of a stored scene hands the notebook's enabled screens up to here.
+    void SetEnabledNoteBookScreens(const QNumsArrayClass& screens) override;
 
     // One frame: FALSE only when a lost device could not be rebuilt.
     BOOL Render();

@@ -2,7 +2,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/placeholder.h"
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "core/util/scene_name.h"
 #include "core/util/str_utils.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -10,6 +10,7 @@
 #include "present/cube.h"
 #include "media/video/avi_class.h"
 #include "media/video/bink_struct.h"
+#include "media/video/scena_avis.h"
 #include "present/screen_kind.h"
 
 #include <cstdio>
@@ -61,11 +62,33 @@ void QDX9_Cube::ResetActivePredmets()
     ScriptManager.CursorName = "Default";
 }
 
+void QDX9_Cube::ClearFonAVIs()
+{
+    QScenaAVIsClass* avis = ScenaAVIs();
+    if (!avis) return;
+    // The start queues do not own what they hold: what is deleted leaves them first.
+    for (int i = 0; i < avis->Fon_AVIs.Size(); ++i) {
+        QAVIClass* a = avis->Fon_AVIs[i];
+        for (QAVIArrayClass* queue : {&StartAVIs, &Sound.StartSoundAVIs})
+            for (int at = queue->GetIndex(a); at >= 0; at = queue->GetIndex(a)) queue->RemoveElem(at);
+    }
+    avis->Fon_AVIs.Clear();
+}
+
+void QDX9_Cube::QueueAnimSound(QAVIClass* a) { Sound.StartSoundAVIs.Add(a); }
+
+void QDX9_Cube::StopAudioScreenSounds()
+{
+    // The audio screen's test sounds and music.
+    Sound.Sounds.Clear();
+    if (!Glb::isOFF_MP3_SOUND) StopMP3("", 0);
+}
+
 void QDX9_Cube::ReleaseLeftScreenMedia()
 {
-    // The background animations go with the screen; the start queues forget them.
+    // The background animations go with the screen.
     ClearFonAVIs();
-    PlaceholderStep("QSoundTrackArrayClass::DeleteNoFonFinished");
+    Sound.Sounds.DeleteNoFonFinished();
 }
 
 int QDX9_Cube::LoadSceneDescription(const char* name)
