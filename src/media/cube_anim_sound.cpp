@@ -9,27 +9,29 @@
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.AddHolder(this);
+    ScriptManager.Scene.pMedia = &SceneMedia;
+    Sound.Sounds.OnTrackDeleted = [](void* owner, const QSoundTrackClass* track) {
+        static_cast<QDX9_Cube_AnimSound*>(owner)->ForgetSoundTrack(track);
+    };
+    Sound.Sounds.OnTrackDeletedOwner = this;
 }
 
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.RemoveHolder(this);
+    ScriptManager.Scene.pMedia = nullptr;
+    Sound.Sounds.OnTrackDeleted = nullptr;
+    // The queues only refer to what the scene's lists own.
     StartAVIs.UnSize();
+    StartSprites.UnSize();
 }
 
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)
 {
-    // The scene's cells, scripts and playing animations go: nothing may point at them
-    // afterwards.
+    if (&scene == &ScriptManager.Scene) ForgetScenaMedia();
+    // The scene's cells and scripts go: nothing may point at them afterwards.
     KeyCell = nullptr;
     PendingRunScript = nullptr;
-    if (auto* avis = dynamic_cast<QScenaAVIsClass*>(scene.pMedia)) {
-        for (QAVIArrayClass* list : {&avis->Play_AVIs, &avis->Fon_AVIs, &avis->Mooved_AVIs})
-            for (int i = 0; i < list->Size(); ++i)
-                for (QAVIArrayClass* queue : {&StartAVIs, &Sound.StartSoundAVIs})
-                    for (int at = queue->GetIndex((*list)[i]); at >= 0; at = queue->GetIndex((*list)[i]))
-                        queue->RemoveElem(at);
-    }
     if (!RunScript) return;
     QScriptBlockClass* top = RunScript;
     while (top->pReturnScript) top = top->pReturnScript;
@@ -75,6 +77,7 @@ void QDX9_Cube_AnimSound::Release()
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNumsTmp\n");
     StartedSpritesNums.MaxElm = 0;
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNums\n");
+    StartSprites.UnSize();
     WriteLog("QDX9_Cube_AnimSound::Release(): StartSprites\n");
     // The animations' sounds waiting to start go with the animations.
     QScenaAVIsClass* avis = dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);

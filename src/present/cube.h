@@ -101,6 +101,12 @@ public:
 
     // One frame: FALSE only when a lost device could not be rebuilt.
     BOOL Render();
+    // ---- Films ----
+    void InstallFullScrAnimHandler() override;
+    // The film half of PostRender, for the logo's own loop.
+    void PostPresent_4FullAnim();
+    // Up to four subtitle lines of the frame, centred below the picture band.
+    void DrawSubTitres(int frame);
     void PlayLogoAnimation();
     // One step of the running wait: fades, cross-fade, cursor travel; at its end the script
     // goes on.
@@ -137,8 +143,6 @@ public:
     HRESULT RenderAlphaMovedAnimateCadr3D(QAVIClass* a, int sameFrame);
     // Finds the cell under the cursor (KeyCell) and draws the cursor for it.
     void CheckAndDrawCursor();
-    // The subtitle lines of the film frame below the picture.
-    void DrawSubTitres(unsigned int frame);
 
     // The cursor in the cell space of the screen shown: the menu row only when asked.
     void CellSpacePoint(int useMenuRow, int* x, int* y) const;
@@ -215,14 +219,17 @@ private:
     HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
     int ScreenWidthOfLayout() const;
     bool IsPanelOpen() const;
-    int HasSubTitres() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
 
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
+    // The separate sound track of a film, once; the film closed after its last frame, with
+    // the screen, the noise and the script given back. 1 when it closed.
+    void StartSeparateFilmSound();
+    int CloseEndedFullScrAnim();
+    // Render's steps for the played and moving animations that ended.
+    void OnClose_PlayAVI_Sinhro_With_Sprite();
+    void DeleteFinishedMoovedAVIs();
 };
 
-// Zeroes the rectangle of level 0 of the texture (formats X8R8G8B8, A8R8G8B8, R8G8B8,
-// R5G6B5 and X1R5G5B5, counted in 32-bit words per row).
-void ClearTextureRect(IDirect3DTexture8* texture, RECT rect);

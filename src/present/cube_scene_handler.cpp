@@ -397,8 +397,8 @@ void QDX9_Cube::OnRenderCubeScene(int toTexture)
     if (panelOpen) return;
     if (!Cursor.isCursorHidden) CheckAndDrawCursor();
     QScenaAVIsClass* avis = ScenaAVIs();
-    if (Glb::isSubTitresOn && HasSubTitres() && avis && avis->Play_AVIs.Size() > 0) {
+    if (Glb::isSubTitresOn && FullScrAnim.SubTitres && avis && avis->Play_AVIs.Size() > 0) {
         QAVIClass* last = avis->Play_AVIs[avis->Play_AVIs.Size() - 1];
-        if (last && last->LoopCount == 0) DrawSubTitres(last->CurrFrame);
+        if (last && last->LoopCount == 0) DrawSubTitres(int(last->CurrFrame));
     }
 }

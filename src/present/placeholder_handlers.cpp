@@ -28,12 +28,6 @@ void QDX9_Cube::OnRenderMenuScreen(int toTexture)
     OnRenderStandIn(toTexture);
 }
 
-void QDX9_Cube::OnRenderFullScrAnim(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderFullScrAnim");
-    OnRenderStandIn(toTexture);
-}
-
 void QDX9_Cube::RenderPuzzleAVIs()
 {
     PlaceholderStep("QDX9_Cube::RenderPuzzleAVIs");

@@ -2,7 +2,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/placeholder.h"
-#include "program_entry.h"
+#include "core/keyboard_hook.h"
 #include "core/util/scene_name.h"
 #include "core/util/str_utils.h"
 #include "platform/d3dx8/d3dx8.h"

@@ -10,10 +10,10 @@
 
 namespace {
 const char* const kUsage =
-    "usage: velm-demo-gen global GAMEDIR   writes the generated files of GAMEDIR/Global\n"
-    "                                      (meshes, shader, cursors, font, pictures)\n"
-    "       velm-demo-gen faces DIR SIZE [LABEL]\n"
-    "                                      face0.png .. face5.png of a face film\n";
+    "usage: velm-demo-gen global GAMEDIR          writes the generated files of GAMEDIR/Global\n"
+    "                                             (meshes, shader, cursors, font, pictures)\n"
+    "       velm-demo-gen faces DIR SIZE [LABEL]  writes face0.png .. face5.png of a face film\n"
+    "                                             (SIZE 16 to 4096 pixels a side)\n";
 }  // namespace
 
 int main(int argc, char** argv)
@@ -41,8 +41,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velm-demo-gen: no command\n");
     else if (std::strcmp(argv[1], "global") != 0 && std::strcmp(argv[1], "faces") != 0)
         std::fprintf(stderr, "velm-demo-gen: unknown command: %s\n", argv[1]);
+    else if (std::strcmp(argv[1], "global") == 0)
+        std::fprintf(stderr, "velm-demo-gen: global takes one game directory\n");
     else
-        std::fprintf(stderr, "velm-demo-gen: wrong arguments for %s\n", argv[1]);
+        std::fprintf(stderr, "velm-demo-gen: faces takes a directory, a size and an optional label\n");
     std::fputs(kUsage, stderr);
     return 2;
 }
