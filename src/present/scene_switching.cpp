@@ -10,7 +10,6 @@
 #include "present/cube.h"
 #include "media/video/avi_class.h"
 #include "media/video/bink_struct.h"
-#include "media/video/scena_avis.h"
 #include "present/screen_kind.h"
 
 #include <cstdio>
@@ -64,15 +63,10 @@ void QDX9_Cube::ResetActivePredmets()
 
 void QDX9_Cube::ClearFonAVIs()
 {
-    QScenaAVIsClass* avis = ScenaAVIs();
-    if (!avis) return;
+    QAVIArrayClass& fon = SceneMedia.Fon_AVIs;
     // The start queues do not own what they hold: what is deleted leaves them first.
-    for (int i = 0; i < avis->Fon_AVIs.Size(); ++i) {
-        QAVIClass* a = avis->Fon_AVIs[i];
-        for (QAVIArrayClass* queue : {&StartAVIs, &Sound.StartSoundAVIs})
-            for (int at = queue->GetIndex(a); at >= 0; at = queue->GetIndex(a)) queue->RemoveElem(at);
-    }
-    avis->Fon_AVIs.Clear();
+    for (int i = 0; i < fon.Size(); ++i) ForgetAnimation(fon[i]);
+    fon.Clear();
 }
 
 void QDX9_Cube::QueueAnimSound(QAVIClass* a) { Sound.StartSoundAVIs.Add(a); }

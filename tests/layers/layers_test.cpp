@@ -52,7 +52,7 @@ TEST(Layers, EachRuleTellsABreakFromAnAllowedInclude)
         {"media/cube_anim_sound.h", "scene/script_manager.h", false},
         {"script/cube_func.h", "present/cube.h", false},
         {"core/globals.h", "scene/view_restriction.h", true},
-        {"core/cube_core.h", "core/dx_music.h", true},
+        {"core/cube_core.h", "media/sound/dx_music.h", true},
         {"scene/scena.cpp", "media/cube_anim_sound.h", true},
         {"media/full_scr_anim.cpp", "present/cube.h", true},
         {"present/frame.cpp", "script/cube_func.h", true},
