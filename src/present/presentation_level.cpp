@@ -119,6 +119,7 @@ void QDX9_Cube::Init()
     Anim_Alpha.Load();
     mesh_Anim.Load("Global\\Meshes\\Screen.x");
     // The panel's pictures come with the panel's own screens; the mouse handling needs it now.
+    delete PredmetsPanel;
     PredmetsPanel = new QPredmetsPanelClass;
     const float panelScale = float(pLayout ? pLayout->ViewportFull.Width : 1024) / 1024.0f;
     PredmetsPanel->PanelScale[0] = PredmetsPanel->PanelScale[1] = panelScale;
