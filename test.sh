@@ -85,13 +85,13 @@ start=$SECONDS; build build-asan; built=$((SECONDS - start))
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built"
 start=$SECONDS
 build build-fuzz --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets
+  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_subtitles
 echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"
 
 fuzz=$PWD/build-fuzz
 mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
 # The scene readers start from the text fixtures of the scene tests.
-for target in scene_description cell_records script_block global_settings predmets; do
+for target in scene_description cell_records script_block global_settings predmets subtitles; do
   mkdir -p "$fuzz/corpus/$target"
 done
 cp -n tests/fixtures/scenes/*/*.scc tests/fixtures/scenes/*/*.txt "$fuzz/corpus/scene_description/"
@@ -99,6 +99,7 @@ cp -n tests/fixtures/scenes/*/*.scc "$fuzz/corpus/cell_records/"
 cp -n tests/fixtures/scenes/*/*.txt "$fuzz/corpus/script_block/"
 cp -n tests/fixtures/game/GlobalSettings.def "$fuzz/corpus/global_settings/"
 cp -n tests/fixtures/scenes/Predmets/Predmets.prd "$fuzz/corpus/predmets/"
+cp -n tests/fixtures/subtitles/*.txt "$fuzz/corpus/subtitles/"
 if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   # Seeds: small packs of both kinds from the pack writer, and the defaults' Settings.ini.
   printf 'PlayAVI(3);\r\n{\r\nx=1;\r\n}\r\n' >"$fuzz/run/cell.txt"
@@ -127,6 +128,7 @@ run_fuzz cell_records -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
+run_fuzz subtitles -max_len=4096 -dict="$PWD/fuzz/subtitles.dict"
 
 echo "total: $passed_total passed, $failed_total failed"
 exit $status

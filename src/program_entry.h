@@ -1,12 +1,12 @@
 // The program entry, the window procedure and the system probes.
 #pragma once
+#include "core/keyboard_hook.h"
 #include "platform/win32/window.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 LRESULT MainWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int GetDXVersion();
 int GetOSVersion();
-LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 
 // Why WinMain ended. WinMain answers 0 on every path, as the game always did; it records the
 // reason here, and main tells the shell: one line on stderr and the exit status.

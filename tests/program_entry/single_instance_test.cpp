@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -115,42 +117,77 @@ const std::vector<std::string> kShutDown = {"WinMain(): __finally Start", "WinMa
 
 std::string LogPathIn(const std::string& dir) { return "(log: " + dir + "/dump.log)\n"; }
 
-// An X server of our own, on the first free display number.
+// An X server of our own. Tests run side by side and each starts its own, so the number is
+// one of ours, and the server counts as started only once its socket answers.
 class XServer {
 public:
     XServer()
     {
-        int ready[2];
-        if (pipe(ready) != 0) return;
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            int number = 200 + int((unsigned(getpid()) * 37u + unsigned(attempt) * 101u) % 700u);
+            if (Start(number)) display_ = DisplayName(number);
+        }
+    }
+    ~XServer() { Stop(); }
+    // Empty when Xvfb could not start.
+    const std::string& Display() const { return display_; }
+
+private:
+    static std::string DisplayName(int number)
+    {
+        std::string name(":");
+        name += std::to_string(number);
+        return name;
+    }
+    bool Start(int number)
+    {
         pid_ = fork();
         if (pid_ == 0) {
-            close(ready[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            std::string name = DisplayName(number);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(98);
         }
-        close(ready[1]);
-        char number[32] = {};
-        ssize_t n = read(ready[0], number, sizeof number - 1);
-        close(ready[0]);
-        if (n > 0 && number[n - 1] == '\n') number[--n] = 0;
-        if (n > 0) display_ = std::string(":") + number;
+        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+        auto until = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < until) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // the number was taken
+            if (HeldByUs(number) && Answers(socketPath)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Stop();
+        return false;
     }
-    ~XServer()
+    void Stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    // Empty when Xvfb could not start.
-    const std::string& Display() const { return display_; }
+    // The server writes its process number into the display's lock file: another user's
+    // server on the same number is not ours.
+    bool HeldByUs(int number) const
+    {
+        std::string lock = ReadWholeFile("/tmp/.X" + std::to_string(number) + "-lock");
+        return !lock.empty() && std::atoi(lock.c_str()) == pid_;
+    }
+    static bool Answers(const std::string& socketPath)
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return ok;
+    }
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };

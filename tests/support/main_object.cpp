@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "script/cube_func.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,7 +55,12 @@ const bool g_backInStartDirectory = (g_constructionDirectory.Leave(), true);
 
 void RebuildMainObjectIn(const std::string& gameDir)
 {
-    if (chdir(gameDir.c_str()) != 0) return;
+    // Building the object anywhere else would delete and write that directory's log and
+    // read whatever game lies there: stop the test instead.
+    if (chdir(gameDir.c_str()) != 0) {
+        std::fprintf(stderr, "RebuildMainObjectIn: cannot enter the game directory %s\n", gameDir.c_str());
+        std::abort();
+    }
     // The old object's last log lines go to the new directory's log, which the new
     // object's construction then deletes.
     std::string log = gameDir + "/dump.log";

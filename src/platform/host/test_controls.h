@@ -65,3 +65,9 @@ void CaptureFrames(bool on);
 // The frames of the last Present since the last take; false when there was none.
 bool TakePresentedFrame(Frame& backBuffer, Frame* window = nullptr);
 }  // namespace host::test
+
+// ---- Videos ----
+namespace host::test {
+// Bink frames decoded since the program started (every open counted together).
+std::uint64_t BinkFramesDecoded();
+}  // namespace host::test
