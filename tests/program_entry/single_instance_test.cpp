@@ -388,3 +388,15 @@ TEST(Program, AWindowClosedOrDestroyedFromOutsideRunsTheShutDown)
         EXPECT_TRUE(ContainsInOrder(run.Log(), kShutDown, &missing)) << missing;
     }
 }
+
+// ctest lists the tests of every test program in the build folder: listing them, which
+// constructs the test's main object, leaves no "dump.log" where it ran.
+TEST(TestPrograms, ListingTheTestsWritesNoLogIntoTheCurrentDirectory)
+{
+    TempDir dir;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string command = "cd '" + dir.path() + "' && '" + self + "' --gtest_list_tests >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(PathExists(dir / "dump.log"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
