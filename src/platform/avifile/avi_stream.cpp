@@ -51,6 +51,7 @@ struct IGetFrame {
     LONG decoded = -1;       // the frame in dib
     bool mustSeek = true;    // the decoder is not right behind `decoded`
     std::vector<BYTE> dib;   // header and bottom-up rows
+    std::vector<BYTE> converted;
 };
 
 namespace {
@@ -102,7 +103,6 @@ bool IGetFrame::Convert(const AVFrame* picture)
     BYTE* pixels = dib.data() + sizeof header;
     // The DIB's first row is the picture's bottom row.
     std::uint8_t* outPlanes[4] = {pixels + rowBytes * std::size_t(h - 1), nullptr, nullptr, nullptr};
-    int outStrides[4] = {-int(rowBytes), 0, 0, 0};
     if (AVPixelFormat(picture->format) == target || target == AV_PIX_FMT_PAL8) {
         std::size_t copy = std::min<std::size_t>(rowBytes, std::size_t(std::abs(picture->linesize[0])));
         copy = std::min(copy, std::size_t(w) * std::size_t(bitCount) / 8);
@@ -117,7 +117,16 @@ bool IGetFrame::Convert(const AVFrame* picture)
     if (!scaler) return false;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(scaler, coefficients, fullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
-    sws_scale(scaler, picture->data, picture->linesize, 0, h, outPlanes, outStrides);
+    // swscale writes whole vectors: into aligned rows with room after them, then the rows
+    // are turned upside down into the DIB.
+    int stride = int((std::size_t(w) * std::size_t(bitCount) / 8 + 63) & ~std::size_t(63));
+    converted.resize(std::size_t(stride) * std::size_t(h) + 64);
+    std::uint8_t* planes[4] = {converted.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    sws_scale(scaler, picture->data, picture->linesize, 0, h, planes, strides);
+    std::size_t copy = std::size_t(w) * std::size_t(bitCount) / 8;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(outPlanes[0] - std::ptrdiff_t(rowBytes) * y, converted.data() + std::size_t(stride) * y, copy);
     return true;
 }
 
