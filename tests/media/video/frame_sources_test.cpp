@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -142,14 +143,14 @@ TEST(FrameSequence, SharedBytesAndALargerLaterFrameCroppedToFrameZerosSize) {
     std::vector<std::uint32_t> big(16);
     for (int i = 0; i < 16; ++i) big[std::size_t(i)] = 0xFF000000u | std::uint32_t(i * 0x0A0B0C);
     Bytes d0 = Dds(2, 2, kFrame0), d1 = Dds(4, 4, big);
-    Bytes f(20, 0);
+    Bytes f(20 + d0.size() + d1.size(), 0);
+    std::copy(d0.begin(), d0.end(), f.begin() + 20);
+    std::copy(d1.begin(), d1.end(), f.begin() + 20 + std::ptrdiff_t(d0.size()));
     Put32(f, 0, 2);
     Put32(f, 4, 20);
     Put32(f, 8, std::uint32_t(d0.size()));
     Put32(f, 12, std::uint32_t(20 + d0.size()));
     Put32(f, 16, std::uint32_t(d1.size()));
-    f.insert(f.end(), d0.begin(), d0.end());
-    f.insert(f.end(), d1.begin(), d1.end());
     WriteBytes(dir / "grow.ddd", f);
     VideoPtr b(new QDDSStruct((dir / "grow.ddd").c_str()));
     ASSERT_EQ(b->isError, 0);
