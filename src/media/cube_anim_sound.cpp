@@ -3,20 +3,35 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/placeholder.h"
+#include "media/video/scena_avis.h"
 #include "platform/d3dx8/d3dx8.h"
 
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.AddHolder(this);
+    ScriptManager.Scene.pMedia = &SceneMedia;
+    Sound.Sounds.OnTrackDeleted = [](void* owner, const QSoundTrackClass* track) {
+        static_cast<QDX9_Cube_AnimSound*>(owner)->ForgetSoundTrack(track);
+    };
+    Sound.Sounds.OnTrackDeletedOwner = this;
 }
 
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.RemoveHolder(this);
+    ScriptManager.Scene.pMedia = nullptr;
+    Sound.Sounds.OnTrackDeleted = nullptr;
+    // The queues only refer to what the scene's lists own.
+    StartAVIs.UnSize();
+    StartSprites.UnSize();
 }
 
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)
 {
+    if (&scene == &ScriptManager.Scene) ForgetScenaMedia();
+    // The scene's cells and scripts go: nothing may point at them afterwards.
+    KeyCell = nullptr;
+    PendingRunScript = nullptr;
     if (!RunScript) return;
     QScriptBlockClass* top = RunScript;
     while (top->pReturnScript) top = top->pReturnScript;
@@ -38,17 +53,45 @@ int QDX9_Cube_AnimSound::IsGlobalTrue(const char* name)
 
 void QDX9_Cube_AnimSound::Release()
 {
+    delete Pzl105_JoystickAVI;
+    Pzl105_JoystickAVI = nullptr;
+    for (QPlay_AVIClass*& avi : KukuAVIs) {
+        delete avi;
+        avi = nullptr;
+    }
     ScreenDumpTex.Release();
     WriteLog("QDX9_Cube_AnimSound::Release(): ScreenDumpTex\n");
     StoreLoadInfo.Release();
     WriteLog("QDX9_Cube_AnimSound::Release(): StoreLoadInfo\n");
     FullScrAnim.Release();
     WriteLog("QDX9_Cube_AnimSound::Release(): FullScrAnim\n");
-    // The started sprites and animations, the scene's playing animations, the noise and
-    // the sound.
-    PlaceholderStep("QDX9_Cube_AnimSound::Release");
+    mapAVI2Sprite.clear();
+    WriteLog("QDX9_Cube_AnimSound::Release(): mapAVI2Sprite\n");
+    StartedSinhroAVISpriteNums.MaxElm = 0;
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartedSinhroAVISpriteNums\n");
+    StartedSinhroAVINums.MaxElm = 0;
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartedSinhroAVINums\n");
+    StartAVIs.UnSize();
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartAVIs\n");
+    StartedSpritesNumsTmp.MaxElm = 0;
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNumsTmp\n");
+    StartedSpritesNums.MaxElm = 0;
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNums\n");
+    StartSprites.UnSize();
+    WriteLog("QDX9_Cube_AnimSound::Release(): StartSprites\n");
+    // The animations' sounds waiting to start go with the animations.
+    QScenaAVIsClass* avis = dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);
+    Sound.StartSoundAVIs.UnSize();
+    if (avis) avis->Play_AVIs.Clear();
+    WriteLog("QDX9_Cube_AnimSound::Release(): ScriptManager.Scene.Play_AVIs\n");
+    if (avis) avis->Fon_AVIs.Clear();
+    WriteLog("QDX9_Cube_AnimSound::Release(): StopALLFonAVI()\n");
     ScriptManager.Scene.Clear();
     WriteLog("QDX9_Cube_AnimSound::Release(): ScriptManager.Scene\n");
+    Noise.Stop();
+    WriteLog("QDX9_Cube_AnimSound::Release(): Noise\n");
+    Sound.Release();
+    WriteLog("QDX9_Cube_AnimSound::Release(): Sound\n");
     QDX9_Cube_Core::Release();
 }
 
@@ -67,9 +110,4 @@ void QDX9_Cube_AnimSound::Init()
     FullScrAnim.InitRect(Glb::ScreenWidths[index]);
     D3DXCreateTexture(Glb::g_d3d_device, 512, 512, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &StoreLoadInfo.StoredTex);
     ScreenDumpTex.Load_X8R8G8B8("Global\\TEMPTex.jpg");
-}
-
-void QDX9_Cube_AnimSound::RestoreStoredAfterLoad()
-{
-    PlaceholderStep("QDX9_Cube_AnimSound::RestoreStoredAfterLoad");
 }

@@ -29,9 +29,9 @@ bool ReadCellLine(QTextHandle handle, std::string& out)
 
 bool ReadStatement(QTextHandle handle, std::string& out)
 {
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     if (!QStr_ReadStatement(handle, statement, kLineLength)) return false;
-    out = statement;
+    out = statement.Text;
     return true;
 }
 
@@ -277,4 +277,11 @@ QCellClass* QCellArrayClass::FindByName(const char* name)
         if (cell && QStr_CmpNoCase(cell->Name.c_str(), name) == 0) return cell;
     }
     return nullptr;
+}
+
+QCellClass* QCellArrayClass::GetActiveCell(unsigned index)
+{
+    if (index >= unsigned(Size())) return nullptr;
+    QCellClass* cell = (*this)[int(index)];
+    return cell && cell->Active && !cell->KILLED ? cell : nullptr;
 }

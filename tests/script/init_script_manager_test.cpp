@@ -1,10 +1,12 @@
 #include "core/globals.h"
+#include "core/placeholder.h"
 #include "platform/host/test_controls.h"
 #include "script_test_support.h"
 #include "../support/main_object_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <unistd.h>
 
 using namespace scripttest;
@@ -26,6 +28,7 @@ protected:
     {
         game_ = new Game(kSwitches);
         game_->AddScene("Room", Description({"Door"}), {{"Door.txt", "{\nDump(door)\n}\n"}});
+        game_->AddScene("Puzzle_Menu", Description({}, {"Global.A=1"}));
     }
     static void TearDownTestSuite()
     {
@@ -40,6 +43,7 @@ protected:
     void TearDown() override
     {
         host::test::ClearFaults();
+        ClearPlaceholderFailures();
         Glb::isDEBUG_SCRIPT = Glb::isDEBUG_MP3_SOUND = Glb::isOFF_MP3_SOUND = 0;
         Quest_3D.RunScript = nullptr;
         log_.reset();
@@ -55,9 +59,6 @@ protected:
 // so that first script is not traced.
 TEST_F(InitScriptManagerTest, AtStartUpTheMenuScriptRunsUntracedAndTheSwitchesAreReadAfter)
 {
-    // The menu's load script stands in the running script as the menu's load leaves it.
-    auto menu = Script({"Global.A=1"});
-    Quest_3D.RunScript = menu.get();
     EXPECT_EQ(Quest_3D.InitScriptManager(), 1);
     EXPECT_EQ(Global(Quest_3D, "A"), "1");
     EXPECT_EQ(Quest_3D.RunScript, nullptr);
@@ -73,13 +74,16 @@ TEST_F(InitScriptManagerTest, AtStartUpTheMenuScriptRunsUntracedAndTheSwitchesAr
     EXPECT_EQ(Glb::isDEBUG_SCRIPT, 1);
     EXPECT_EQ(Glb::isDEBUG_MP3_SOUND, 1);
     EXPECT_EQ(Glb::isOFF_MP3_SOUND, 0);
-    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir);
+    // The load leaves the current directory in the screen's own.
+    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir + "/Scenes/Puzzle_Menu");
 }
 
 TEST_F(InitScriptManagerTest, AMenuThatCannotBeLoadedEndsTheStart)
 {
-    host::test::SetFault("QDX9_Cube::LoadPuzzle", -1);
+    const std::string menu = *game_ / "Scenes/Puzzle_Menu";
+    std::filesystem::rename(menu, menu + ".off");
     EXPECT_EQ(Quest_3D.InitScriptManager(), 0);
+    std::filesystem::rename(menu + ".off", menu);
     Lines log = log_->Take();
     EXPECT_TRUE(ContainsInOrder(log, {"InitScriptManager(): <"}));
     EXPECT_FALSE(ContainsInOrder(log, {"InitScriptManager(): >"}));

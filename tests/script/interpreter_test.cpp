@@ -80,6 +80,20 @@ TEST_F(InterpreterTest, GotoLeavesABodyForALabelOfTheEnclosingBlock)
     EXPECT_EQ(G("C"), "1");
 }
 
+// The first line after the goto whose first ':' begins ":" and the label wins, whatever the
+// line is ("Dump(x:end)" here, before ":ENDGAME" and ":end"); running the block again from
+// its top finds the same line.
+TEST_F(InterpreterTest, GotoTakesTheFirstLineThatBeginsWithItsLabel)
+{
+    auto block = Script({"Global.Count=0", "goto(end)", "Global.Count=9", "Dump(x:end)", "Global.Count++", ":ENDGAME",
+                         "Global.Count+=10", ":end", "Global.Count+=100"});
+    for (const char* expected : {"111", "111"}) {
+        Run(block.get());
+        EXPECT_EQ(G("Count"), expected);
+    }
+    EXPECT_EQ(log_->Take(), Lines{});
+}
+
 TEST_F(InterpreterTest, AMissingLabelInABodyDoesNotResumeTheEnclosingBlock)
 {
     auto block = Fixture("goto_missing_in_child.txt");
@@ -351,14 +365,17 @@ TEST_F(InterpreterTest, ATemporaryBlockIsDeletedAtItsEnd)
 // stops the script, and is then uninstalled; another handler in the pointer is left alone.
 TEST_F(InterpreterTest, TheAfterLoadCallbackRunsOnceWhenTheScriptsHaveRunOut)
 {
+    // The restore clears the view limits that the stored record does not hold.
     Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    Glb::ViewRestriction.isOn = 1;
     auto block = Fixture("wait_in_child.txt");
     Run(block.get());
     EXPECT_TRUE(Quest_3D.pOnAfterLoad == &QDX9_Cube_AnimSound::RestoreStoredAfterLoad);
     EXPECT_EQ(log_->Take(), Lines{});
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
     Quest_3D.Run_Script();
     EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
-    EXPECT_EQ(log_->Take(), Lines{"QDX9_Cube_AnimSound::RestoreStoredAfterLoad: not built yet"});
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 0) << "the restore ran";
 
     Quest_3D.pOnAfterLoad = &QDX9_Cube::PlayLogoAnimation;
     auto again = Script({"Global.A=1"});

@@ -1,6 +1,7 @@
 #include "platform/win32/com_object.h"
 #include "platform/dmusic/dmusici.h"
 #include "platform/dmusic/dmusic_objects.h"
+#include "platform/dsound8/dsound_objects.h"
 
 #include "platform/host/host.h"
 #include "platform/win32/com.h"
@@ -20,6 +21,7 @@ const IID IID_IDirectMusicLoader8 = {0x19E7C08C, 0x0A44, 0x4E6A, {0xA1, 0x16, 0x
 const IID IID_IDirectMusicPerformance8 = {0x679C4137, 0xC62E, 0x4147, {0xB2, 0xB4, 0x9D, 0x56, 0x9A, 0xCB, 0x25, 0x4C}};
 const IID IID_IDirectMusicSegment8 = {0xC6784488, 0x41A3, 0x418F, {0xAA, 0x15, 0xB3, 0x50, 0x93, 0xBA, 0x42, 0xD4}};
 const IID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+const IID IID_IDirectSoundBuffer8 = {0x6825A449, 0x7524, 0x4D82, {0x92, 0x0F, 0x50, 0xE3, 0x6A, 0xB3, 0xAB, 0x1E}};
 
 namespace {
 
@@ -193,6 +195,30 @@ private:
     std::shared_ptr<Voice> voice_;
 };
 
+// The volume of a path's buffer; the path plays through its own source, so nothing else of
+// a secondary buffer applies.
+class PathSoundBuffer final : public ComObject<IDirectSoundBuffer> {
+public:
+    explicit PathSoundBuffer(std::shared_ptr<Voice> voice) : voice_(std::move(voice)) {}
+    HRESULT SetVolume(LONG volume) override
+    {
+        if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+        if (!voice_->source) return DSERR_INVALIDCALL;
+        alSourcef(voice_->source, AL_GAIN, dsound::GainOfVolume(volume));
+        return DS_OK;
+    }
+    HRESULT GetStatus(LPDWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT SetFormat(LPCWAVEFORMATEX) override { return DSERR_INVALIDCALL; }
+    HRESULT Stop() override { return DSERR_INVALIDCALL; }
+    HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
+
+private:
+    std::shared_ptr<Voice> voice_;
+};
+
 class Performance;
 
 class Segment final : public ComObject<IDirectMusicSegment8> {
@@ -226,6 +252,10 @@ public:
         (void)pchannel;
         (void)object;
         if (stage != DMUS_PATH_BUFFER || buffer != 0 || index != 0) return DMUS_E_NOT_FOUND;
+        if (iid == IID_IDirectSoundBuffer8) {
+            *out = static_cast<IDirectSoundBuffer*>(new PathSoundBuffer(voice_));
+            return S_OK;
+        }
         if (!(iid == IID_IDirectSound3DBuffer)) return E_NOINTERFACE;
         *out = static_cast<IDirectSound3DBuffer*>(new Sound3DBuffer(voice_));
         return S_OK;

@@ -56,6 +56,7 @@ extern const IID IID_IDirectMusicLoader8;
 extern const IID IID_IDirectMusicPerformance8;
 extern const IID IID_IDirectMusicSegment8;
 extern const IID IID_IDirectSound3DBuffer;
+extern const IID IID_IDirectSoundBuffer8;
 
 struct IDirectMusic;
 struct IDirectMusicSegmentState;
@@ -72,7 +73,9 @@ struct IDirectMusicSegment8 : IDirectMusicSegment {
 
 struct IDirectMusicAudioPath : IUnknown {
     // The path's 3-D buffer: stage DMUS_PATH_BUFFER, buffer 0, index 0,
-    // IID_IDirectSound3DBuffer. Anything else is DMUS_E_NOT_FOUND.
+    // IID_IDirectSound3DBuffer; or, with IID_IDirectSoundBuffer8, the same buffer's volume
+    // control (its SetVolume alone works; every other call is DSERR_INVALIDCALL).
+    // Anything else is DMUS_E_NOT_FOUND.
     virtual HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index,
                                     REFIID iid, void** out) = 0;
 };

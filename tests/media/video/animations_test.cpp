@@ -5,7 +5,7 @@
 #include "media/video/bink_struct.h"
 #include "media/video/scena_avis.h"
 
-#include "media/sound/sound_track.h"
+#include "media/sound/sound_track_3d.h"
 #include "platform/host/test_controls.h"
 #include "scene/animate.h"
 #include "scene/scena.h"
@@ -341,6 +341,28 @@ TEST(Creation, SourcesByExtensionAndTheMemoryClassesLines) {
         std::unique_ptr<QAVIClass> a(m.make());
         EXPECT_EQ(a->OpenError, 1) << m.line;
         EXPECT_TRUE(log.Has(m.line)) << log.Text();
+    }
+}
+
+TEST(Creation, ASoundFileThatExistsGivesAPositionalTrack) {
+    TempDir dir;
+    WriteWholeFile(dir / "door.wav", "RIFF");
+    struct Case {
+        std::string name;
+        bool track;
+    };
+    const Case cases[] = {{"", false}, {dir / "missing.wav", false}, {dir / "door.wav", true}};
+    for (const Case& c : cases) {
+        SourceRecord record;
+        auto a = Animation<QFon_AVIClass>(record, 3, 10.0f);
+        LogCapture log;
+        a->InitRectAndSound(c.name.c_str());
+        auto* track = dynamic_cast<Q3DSoundTrackClass*>(a->SoundTrack);
+        EXPECT_EQ(track != nullptr, c.track) << c.name;
+        EXPECT_EQ(a->SoundTrack != nullptr, c.track) << c.name;
+        if (track) {
+            EXPECT_STREQ(track->TrackName, c.name.c_str());
+        }
     }
 }
 
