@@ -85,13 +85,15 @@ start=$SECONDS; build build-asan; built=$((SECONDS - start))
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built"
 start=$SECONDS
 build build-fuzz --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_subtitles
+  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_subtitles \
+  fuzz_frame_sequence fuzz_bink_memory
 echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"
 
 fuzz=$PWD/build-fuzz
 mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
 # The scene readers start from the text fixtures of the scene tests.
-for target in scene_description cell_records script_block global_settings predmets subtitles; do
+for target in scene_description cell_records script_block global_settings predmets subtitles frame_sequence \
+    bink_memory; do
   mkdir -p "$fuzz/corpus/$target"
 done
 cp -n tests/fixtures/scenes/*/*.scc tests/fixtures/scenes/*/*.txt "$fuzz/corpus/scene_description/"
@@ -108,6 +110,14 @@ if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   build/tools/velm-pack scripts "$fuzz/corpus/pack_readers/seed.psc" "$fuzz/run/cell.txt" "$fuzz/run/a.dds" >/dev/null
   printf 'Resolution=1024;\r\nScreenBits=32;\r\nAudioVolum=100;\r\nMPEG3Volum=100;\r\nEnvVolum=100;\r\nSubTitres=1;\r\n' \
     >"$fuzz/corpus/settings_file/seed.ini"
+fi
+if [[ ! -f $fuzz/corpus/bink_memory/seed.bik ]]; then
+  # Seeds: a frame-sequence file of two small DDS pictures, and a short Bink film with key frames.
+  ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=16x8 -frames:v 3 "$fuzz/run/f%d.png"
+  build/tools/velm-dds "$fuzz/run/f1.png" "$fuzz/run/f1.dds" && build/tools/velm-dds "$fuzz/run/f2.png" "$fuzz/run/f2.dds"
+  build/tools/velm-dsd "$fuzz/corpus/frame_sequence/seed.dsd" --reverse "$fuzz/run/f1.dds" "$fuzz/run/f2.dds"
+  build/tools/velm-bink "$fuzz/corpus/bink_memory/seed.bik" --keyframe-every 2 "$fuzz/run/f1.png" "$fuzz/run/f2.png" \
+    "$fuzz/run/f3.png" >/dev/null
 fi
 run_fuzz() {  # target, extra libFuzzer options...
   local target=$1; shift
@@ -129,6 +139,8 @@ run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz subtitles -max_len=4096 -dict="$PWD/fuzz/subtitles.dict"
+run_fuzz frame_sequence -max_len=4096
+run_fuzz bink_memory -max_len=8192
 
 echo "total: $passed_total passed, $failed_total failed"
 exit $status

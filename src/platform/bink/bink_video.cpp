@@ -1,6 +1,7 @@
 #include "platform/bink/bink.h"
 
 #include "platform/bink/bink_file.h"
+#include "platform/bink/bink_sound.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/resources.h"
 #include "platform/host/host.h"
@@ -128,6 +129,7 @@ AVCodecParameters* ProbeParameters(std::span<const std::uint8_t> bytes)
 struct BinkVideo {
     ~BinkVideo()
     {
+        sound.reset();  // it reads the bytes below
         sws_freeContext(scaler);
         avcodec_free_context(&decoder);
         if (view) UnmapViewOfFile(view);
@@ -164,6 +166,10 @@ struct BinkVideo {
     bool waitStarted = false;
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
+    double waitSoundStart = 0.0;   // the sound heard at the first wait
+
+    // Track 0 of a BINKSNDTRACK open; while it plays, what has been heard is the clock.
+    std::unique_ptr<bink::FilmSoundTrack> sound;
 };
 
 bool BinkVideo::Open(const char* name, U32 flags)
@@ -398,11 +404,6 @@ HBINK BinkOpen(const char* name, U32 flags)
 {
     auto video = std::make_unique<BinkVideo>();
     if (!video->Open(name, flags)) return nullptr;
-    static bool toldSound = false;
-    if ((flags & BINKSNDTRACK) && !toldSound) {
-        toldSound = true;
-        std::fprintf(stderr, "Bink: the sound tracks of films are not played yet\n");
-    }
     auto* bink = new BINK{};
     bink->Width = video->info.width;
     bink->Height = video->info.height;
@@ -413,6 +414,11 @@ HBINK BinkOpen(const char* name, U32 flags)
     bink->FrameRateDiv = video->info.frameRateDiv;
     bink->OpenFlags = flags;
     bink->video = video.release();
+    if (flags & BINKSNDTRACK) {
+        // A film without a sound track, or without a sound output, plays silent.
+        std::string why;
+        bink->video->sound = bink::FilmSoundTrack::Open(bink, bink->video->bytes, bink->video->info, 0, why);
+    }
     return bink;
 }
 
@@ -441,16 +447,21 @@ S32 BinkWait(HBINK bink)
 {
     if (!bink || !bink->video) return 0;
     BinkVideo& v = *bink->video;
+    bool heard = v.sound && v.sound->Playing();
     std::int64_t now = host::ClockNanoseconds();
     if (!v.waitStarted) {
         v.waitStarted = true;
         v.waitStart = now;
+        v.waitSoundStart = heard ? v.sound->HeardSeconds() : 0.0;
         v.waitFrames = 1;
         return 0;
     }
-    // Frame k is due k frame periods after the first one let through.
+    // Frame k is due k frame periods after the first one let through, by the sound while
+    // it plays, else by the host clock.
+    long double elapsed = heard ? (long double)(v.sound->HeardSeconds() - v.waitSoundStart) * 1e9L
+                                : (long double)(now - v.waitStart);
     long double due = (long double)v.waitFrames * 1e9L * bink->FrameRateDiv / bink->FrameRate;
-    if ((long double)(now - v.waitStart) < due) return 1;
+    if (elapsed < due) return 1;
     ++v.waitFrames;
     return 0;
 }
