@@ -92,10 +92,10 @@ void SoundLevelTest::TearDown()
 
 std::string SoundLevelTest::Game(const std::string& relative)
 {
-    std::string path = game_->path() + "\\" + relative;
-    for (char& c : path)
+    std::string rest = relative;
+    for (char& c : rest)
         if (c == '/') c = '\\';
-    return path;
+    return game_->path() + "\\" + rest;
 }
 
 Lines SoundLevelTest::NewLog()
