@@ -19,7 +19,7 @@ cmake --build build-asan -j "$jobs" >/dev/null
 [[ -f build-fuzz/build.ninja ]] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_SANITIZE=ON -DVELM_FUZZ=ON -DVELM_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets >/dev/null
+  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_wave >/dev/null
 
 status=0
 echo "== Release"
@@ -31,7 +31,7 @@ echo "== Fuzzing (bounded)"
 fuzz=$PWD/build-fuzz
 mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
 # The scene readers start from the text fixtures of the scene tests.
-for target in scene_description cell_records script_block global_settings predmets; do
+for target in scene_description cell_records script_block global_settings predmets wave; do
   mkdir -p "$fuzz/corpus/$target"
 done
 cp -n tests/fixtures/scenes/*/*.scc tests/fixtures/scenes/*/*.txt "$fuzz/corpus/scene_description/"
@@ -39,6 +39,9 @@ cp -n tests/fixtures/scenes/*/*.scc "$fuzz/corpus/cell_records/"
 cp -n tests/fixtures/scenes/*/*.txt "$fuzz/corpus/script_block/"
 cp -n tests/fixtures/game/GlobalSettings.def "$fuzz/corpus/global_settings/"
 cp -n tests/fixtures/scenes/Predmets/Predmets.prd "$fuzz/corpus/predmets/"
+# The WAV reader starts from a small PCM file with a padded LIST chunk before its data.
+printf 'RIFF\x34\x00\x00\x00WAVELIST\x03\x00\x00\x00abc\x00fmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00data\x04\x00\x00\x00\x01\x02\x03\x04' \
+  >"$fuzz/corpus/wave/seed.wav"
 if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   # Seeds: small packs of both kinds from the pack writer, and the defaults' Settings.ini.
   printf 'PlayAVI(3);\r\n{\r\nx=1;\r\n}\r\n' >"$fuzz/run/cell.txt"
@@ -67,4 +70,5 @@ run_fuzz cell_records -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
+run_fuzz wave -max_len=1024 -dict="$PWD/fuzz/wave.dict"
 exit $status
