@@ -6,7 +6,6 @@
 #include "platform/host/host.h"
 #include "../../support/game_fixture.h"
 #include "../../support/main_object_support.h"
-#include "../../support/test_window.h"
 
 #include <filesystem>
 
@@ -67,7 +66,9 @@ void SoundLevelTest::SetUp()
     RebuildMainObjectIn(game_->path());
     host::test::ClearFaults();
     host::test::UseManualClock(true);
-    Glb::hWnd = TestWindow();
+    Glb::ResolutionNum = 2;
+    Glb::ScreenBitsNum = 1;
+    ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
     ASSERT_TRUE(Quest_3D.InitDirectSound());
     Glb::isDEBUG_MP3_SOUND = 0;
     Glb::isOFF_MP3_SOUND = 0;
@@ -80,6 +81,11 @@ void SoundLevelTest::TearDown()
     Quest_3D.Noise.Stop();
     Quest_3D.Sound.Release();
     Quest_3D.ReleaseDirectSound();
+    DestroyWindow(Glb::hWnd);
+    UnregisterClassA("Velm_Window_Class", Glb::hInstance);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
     Glb::isDEBUG_MP3_SOUND = 0;
     Glb::isOFF_MP3_SOUND = 0;
     Glb::Sound_Volume = Glb::Sound_MP3Volume = Glb::Env_Volume = Glb::Noise_MP3Volume = 100;

@@ -1,0 +1,78 @@
+// Sounds started by a script reach the player through the real frame: queued before it,
+// heard after it, placed for the view in a cube scene and without direction elsewhere.
+#include "sound_level_support.h"
+
+#include <cstdlib>
+
+using namespace soundlevel;
+
+namespace {
+
+class RenderSoundTest : public SoundLevelTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SoundLevelTest::SetUpTestSuite();
+        std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game_->path();
+        ASSERT_EQ(std::system((tool + " > /dev/null").c_str()), 0);
+    }
+    void SetUp() override
+    {
+        SoundLevelTest::SetUp();
+        ASSERT_TRUE(Quest_3D.CreateDirect3D());
+        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
+        Quest_3D.Init();
+        Quest_3D.QDX9_Cube_Core::WarmUpRender();
+        Glb::X_x = 960;
+        Glb::Y_y = 720;
+        Glb::Speed_X = Glb::Speed_Y = 0;
+    }
+    void TearDown() override
+    {
+        Quest_3D.Release();
+        Quest_3D.pOnRender = nullptr;
+        SoundLevelTest::TearDown();
+    }
+    static void Frame()
+    {
+        Advance(0.02);
+        ASSERT_TRUE(Quest_3D.Render());
+    }
+    // Left and right levels of the next tenth of a second, once the mixer has moved the
+    // sound to its new place.
+    static std::pair<double, double> Heard()
+    {
+        auto mix = Mix(0.15);
+        return {soundtest::Rms(mix, 0, 2205), soundtest::Rms(mix, 1, 2205)};
+    }
+};
+
+}  // namespace
+
+// On a puzzle screen the sound starts after the frame, straight ahead on both sides.
+TEST_F(RenderSoundTest, PuzzleScreenSoundIsHeardAfterTheFrameWithoutDirection)
+{
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderPuzzleScreen;
+    Quest_3D.StartSound("$\\tone.wav", 240.0, 0, 1);
+    auto [beforeL, beforeR] = Heard();
+    EXPECT_LT(beforeL + beforeR, 1e-5) << "queued, not started";
+    Frame();
+    auto [left, right] = Heard();
+    EXPECT_GT(left, 0.05);
+    EXPECT_NEAR(left, right, left * 0.05) << "no direction off a cube scene";
+}
+
+// In a cube scene the sound is placed for the view when it starts, and follows the view.
+TEST_F(RenderSoundTest, CubeSceneSoundIsPlacedForTheView)
+{
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    // Direction 240 is yaw 480: a quarter turn left of the view at 960.
+    Quest_3D.StartSound("$\\tone.wav", 240.0, 0, 1);
+    Frame();
+    auto [left, right] = Heard();
+    EXPECT_GT(left, 10 * right) << "the sound is on the left";
+    Glb::X_x = 0;  // now a quarter turn right of the view
+    for (int i = 0; i < 4; ++i) Frame();
+    auto [left2, right2] = Heard();
+    EXPECT_GT(right2, 10 * left2) << "it follows the view";
+}
