@@ -89,6 +89,7 @@ void SoundLevelTest::TearDown()
     Glb::isDEBUG_MP3_SOUND = 0;
     Glb::isOFF_MP3_SOUND = 0;
     Glb::Sound_Volume = Glb::Sound_MP3Volume = Glb::Env_Volume = Glb::Noise_MP3Volume = 100;
+    Glb::ViewRestriction.Clear();  // the restore test sets it
     host::test::ClearFaults();
     host::test::UseManualClock(false);
     EXPECT_EQ(dsound::LiveSoundBuffers(), 0);
