@@ -1,33 +1,93 @@
 #!/usr/bin/env bash
-# Builds the Release and the sanitizer builds and runs the whole test suite headless.
+# Builds the Release, the sanitizer and the fuzz builds and runs the whole test suite
+# headless. Quiet when all is well: one line per build, one per fuzz target, then the total.
+# A failing build prints its output, a failing test its whole output.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 source scripts/headless-env.sh
 
 jobs=$(nproc)
-configure() {  # dir, extra cmake args...
+status=0
+passed_total=0
+failed_total=0
+
+# Configures a build folder, or runs its configuration again (cheap) so that what ./play.sh
+# configured without the test packages finds them now.
+configure() {  # dir, cmake args for a new folder...
   local dir=$1; shift
-  [[ -f $dir/build.ninja ]] || cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  local out
+  if [[ -f $dir/build.ninja ]]; then
+    out=$(cmake "$dir" 2>&1) || { echo "$out"; echo "test.sh: configuring $dir failed" >&2; exit 1; }
+  else
+    out=$(cmake -S . -B "$dir" -G Ninja "$@" 2>&1) || { echo "$out"; echo "test.sh: configuring $dir failed" >&2; exit 1; }
+  fi
 }
+
+build() {  # dir, cmake --build args...
+  local dir=$1; shift
+  if ! cmake --build "$dir" -j "$jobs" "$@" >"$dir/test-build.log" 2>&1; then
+    cat "$dir/test-build.log"
+    echo "test.sh: the build in $dir failed" >&2
+    exit 1
+  fi
+}
+
+# Runs ctest in a build folder; prints one line, or the failing tests' whole output.
+run_tests() {  # label, dir, time limit of the run, time limit of one test
+  local label=$1 dir=$2 limit=$3 one=$4 built=$5
+  local log=$dir/test-run.log start=$SECONDS rc=0
+  (cd "$dir" && timeout -s KILL "$limit" ctest -j "$jobs" --no-tests=error --output-on-failure \
+     --timeout "$one") >"$log" 2>&1 || rc=$?
+  local took=$((SECONDS - start))
+  local summary total failed
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [[ -n $summary ]]; then
+    total=${summary##* out of }
+    failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  else
+    total=0 failed=0
+  fi
+  passed_total=$((passed_total + total - failed))
+  failed_total=$((failed_total + failed))
+  if [[ $rc -eq 0 && -n $summary ]]; then
+    echo "$label (built in ${built} s): $total tests passed in ${took} s"
+    return
+  fi
+  status=1
+  if [[ -z $summary ]]; then
+    echo "$label (built in ${built} s): ctest ended without a summary (exit $rc) after ${took} s:"
+    cat "$log"
+    return
+  fi
+  echo "$label (built in ${built} s): $failed of $total tests FAILED in ${took} s (whole run: $log):"
+  # Everything but the lines of the tests that passed and ctest's own trailer.
+  awk '
+    /^ *Start +[0-9]+: /                      { next }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /       { show = ($0 !~ / Passed +[0-9.]+ sec$/); if (show) print; next }
+    /tests? failed out of [0-9]+/             { show = 0; next }
+    /^Total Test time/                        { next }
+    /^The following tests (FAILED|did not run):/ { show = 1 }
+    /^(Errors while running CTest|Output from these tests are in:|Use "--rerun-failed)/ { show = 0 }
+    show                                      { print }
+  ' "$log"
+}
+
 configure build -DCMAKE_BUILD_TYPE=Release
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_SANITIZE=ON
-cmake --build build -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
-cmake --build build -j "$jobs" >/dev/null   # fails loudly if the first build failed
-cmake --build build-asan -j "$jobs" >/dev/null
 # The fuzz targets: clang with libFuzzer and the sanitizers, built only as far as they need.
-[[ -f build-fuzz/build.ninja ]] || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_SANITIZE=ON -DVELM_FUZZ=ON -DVELM_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_wave >/dev/null
+CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELM_SANITIZE=ON -DVELM_FUZZ=ON \
+  -DVELM_TESTS=OFF
 
-status=0
-echo "== Release"
-(cd build && timeout -s KILL 1500 ctest -j "$jobs" --output-on-failure --timeout 300) || status=1
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-(cd build-asan && timeout -s KILL 2400 ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
+start=$SECONDS; build build; built=$((SECONDS - start))
+run_tests "Release" build 1500 300 "$built"
+start=$SECONDS; build build-asan; built=$((SECONDS - start))
+run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built"
+start=$SECONDS
+build build-fuzz --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
+  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_wave
+echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"
 
-echo "== Fuzzing (bounded)"
 fuzz=$PWD/build-fuzz
 mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
 # The scene readers start from the text fixtures of the scene tests.
@@ -46,8 +106,8 @@ if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   # Seeds: small packs of both kinds from the pack writer, and the defaults' Settings.ini.
   printf 'PlayAVI(3);\r\n{\r\nx=1;\r\n}\r\n' >"$fuzz/run/cell.txt"
   printf 'ab' >"$fuzz/run/a.dds"
-  build/tools/velm-pack files "$fuzz/corpus/pack_readers/seed.pvd" "$fuzz/run/cell.txt" "$fuzz/run/a.dds"
-  build/tools/velm-pack scripts "$fuzz/corpus/pack_readers/seed.psc" "$fuzz/run/cell.txt" "$fuzz/run/a.dds"
+  build/tools/velm-pack files "$fuzz/corpus/pack_readers/seed.pvd" "$fuzz/run/cell.txt" "$fuzz/run/a.dds" >/dev/null
+  build/tools/velm-pack scripts "$fuzz/corpus/pack_readers/seed.psc" "$fuzz/run/cell.txt" "$fuzz/run/a.dds" >/dev/null
   printf 'Resolution=1024;\r\nScreenBits=32;\r\nAudioVolum=100;\r\nMPEG3Volum=100;\r\nEnvVolum=100;\r\nSubTitres=1;\r\n' \
     >"$fuzz/corpus/settings_file/seed.ini"
 fi
@@ -57,7 +117,7 @@ run_fuzz() {  # target, extra libFuzzer options...
         -artifact_prefix="$fuzz/findings/$target-" "$@" "$fuzz/corpus/$target" >"$fuzz/run/$target.log" 2>&1); then
     echo "fuzz_$target: nothing found ($(grep -o 'Done [0-9]* runs' "$fuzz/run/$target.log"))"
   else
-    echo "fuzz_$target: FOUND A FAULT (findings in $fuzz/findings):"
+    echo "fuzz_$target: FOUND A FAULT (findings in $fuzz/findings, whole log $fuzz/run/$target.log):"
     tail -n 40 "$fuzz/run/$target.log"
     status=1
   fi
@@ -71,4 +131,6 @@ run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
 run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
 run_fuzz wave -max_len=1024 -dict="$PWD/fuzz/wave.dict"
+
+echo "total: $passed_total passed, $failed_total failed"
 exit $status

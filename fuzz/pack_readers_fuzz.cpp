@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             lines->ReadIndex = 0;
             scripts.GetLines4File(scripts.FileNames[i]);
-            static char statement[QSTR_WORK_SIZE + 1];
+            static QStatementText statement;
             char args[4][QSTR_WORK_SIZE + 1];
             while (QStr_ReadStatement(lines, statement, 1000)) {
-                fuzz::Check(std::strlen(statement) <= QSTR_WORK_SIZE);
-                QStr_GetArgs(statement, args[0], args[1], args[2], args[3]);
+                fuzz::Check(std::strlen(statement.Text) <= QStatementText::Capacity);
+                QStr_GetArgs(statement.Text, args[0], args[1], args[2], args[3]);
             }
         }
     } else {

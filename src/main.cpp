@@ -1,4 +1,4 @@
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "script/cube_func.h"
 
 QDX9_Cube_func Quest_3D;

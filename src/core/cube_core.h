@@ -7,7 +7,7 @@
 #include "core/mesh.h"
 #include "core/screen_layout.h"
 #include "core/texture.h"
-#include "media/sound/dx_music.h"
+#include "core/dx_music.h"
 #include "platform/d3dx8/d3dx8_math.h"
 #include "platform/win32/window.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "media/sound/miles_sound.h"
+#include "core/miles_sound.h"
 #include "platform/bink/bink.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/dinput8/dinput.h"

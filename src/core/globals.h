@@ -8,7 +8,7 @@
 #include "platform/dinput8/dinput.h"
 #include "platform/dsound8/dsound.h"
 #include "platform/win32/win_types.h"
-#include "scene/view_restriction.h"
+#include "core/view_restriction.h"
 
 class QDXMusic;
 

@@ -125,9 +125,9 @@ bool QAnimateStruct::ReadStatementText(const std::string& statement)
 
 int QAnimateStruct::CreateFromFile(QTextHandle handle)
 {
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     if (!QStr_ReadStatement(handle, statement, kLineLength)) return 0;
-    return ReadStatementText(statement) ? 1 : 0;
+    return ReadStatementText(statement.Text) ? 1 : 0;
 }
 
 int QMoovedAnimateStruct::CreateFromFile(QTextHandle handle)

@@ -29,9 +29,9 @@ bool ReadCellLine(QTextHandle handle, std::string& out)
 
 bool ReadStatement(QTextHandle handle, std::string& out)
 {
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     if (!QStr_ReadStatement(handle, statement, kLineLength)) return false;
-    out = statement;
+    out = statement.Text;
     return true;
 }
 

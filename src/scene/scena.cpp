@@ -68,9 +68,9 @@ void QScenaClass::SkipSection(QTextHandle handle)
 {
     char line[kLineLength + 5];
     if (!QPackScriptLinesArrrayClass::feof_(handle)) QPackScriptLinesArrrayClass::fgets_(line, kLineLength, handle);
-    static char statement[QSTR_WORK_SIZE + 1];
+    static QStatementText statement;
     while (QStr_ReadStatement(handle, statement, kLineLength))
-        if (statement[0] == '}') break;
+        if (statement.Text[0] == '}') break;
 }
 
 bool QScenaClass::ReadDescription(QTextHandle handle)

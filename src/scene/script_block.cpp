@@ -4,6 +4,7 @@
 #include "core/util/str_utils.h"
 #include "scene/scene_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -96,10 +97,64 @@ int QScriptBlockClass::Read(const char* name, QTextHandle handle, int indexInPar
 
 QScriptBlockClass* QScriptBlockClass::GetScript(const char* name, int lineIndex)
 {
-    for (int i = 0; i < Size(); ++i) {
-        QScriptBlockClass* child = GetElem(i);
+    if (!childIndexed_ || childGeneration_ != Generation) {
+        childIndex_.clear();
+        for (int i = 0; i < Size(); ++i)
+            if (QScriptBlockClass* child = GetElem(i)) childIndex_.emplace_back(child->nLineInParent, i);
+        std::sort(childIndex_.begin(), childIndex_.end());
+        childGeneration_ = Generation;
+        childIndexed_ = true;
+    }
+    auto at = std::lower_bound(childIndex_.begin(), childIndex_.end(), std::make_pair(lineIndex, -1));
+    for (; at != childIndex_.end() && at->first == lineIndex; ++at) {
+        QScriptBlockClass* child = GetElem(at->second);
         if (child && child->nLineInParent == lineIndex && QStr_CmpNoCase(child->Name.c_str(), name) == 0)
             return child;
     }
     return nullptr;
+}
+
+namespace {
+
+std::string UpperCopy(const char* text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+int QScriptBlockClass::FindLabel(const char* label, int from)
+{
+    const QLineList& lines = StrList.Lines;
+    if (!labelIndexed_ || labelRevision_ != lines.Revision) {
+        labelIndex_.clear();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (const char* colon = std::strchr(lines[i].c_str(), ':')) labelIndex_.emplace_back(UpperCopy(colon + 1), int(i));
+        }
+        std::sort(labelIndex_.begin(), labelIndex_.end());
+        labelRevision_ = lines.Revision;
+        labelIndexed_ = true;
+    }
+    // The lines whose text after the first ':' begins with the label stand together, in
+    // groups of one text each ordered by line: the first line at or after `from` of each
+    // group, and the least of those.
+    const std::string key = UpperCopy(label ? label : "");
+    int best = -1;
+    auto at = std::lower_bound(labelIndex_.begin(), labelIndex_.end(), std::make_pair(key, -1));
+    while (at != labelIndex_.end() && StartsWith(at->first, key)) {
+        auto groupEnd = std::upper_bound(at, labelIndex_.end(), at->first,
+                                         [](const std::string& text, const auto& entry) { return text < entry.first; });
+        auto first = std::lower_bound(at, groupEnd, from, [](const auto& entry, int line) { return entry.second < line; });
+        if (first != groupEnd && (best == -1 || first->second < best)) best = first->second;
+        at = groupEnd;
+    }
+    return best;
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include "core/util/nums_array.h"
 #include "platform/d3d8/d3d8.h"
-#include "scene/view_restriction.h"
+#include "core/view_restriction.h"
 
 #include <map>
 #include <string>

@@ -18,6 +18,7 @@ bool ReadsAsNumber(const char* text, int& value)
 
 void QVariableClass::SetName(const char* name)
 {
+    ++nameChanges_;
     Name = name ? name : "";
     if (Name.size() > MaxNameLength) {
         WriteLog("QVariableClass::SetName(): Error! Name {%s} is longer than %d characters: cut\n",
@@ -75,12 +76,44 @@ int QVariableClass::IsLess(const char* text) const
     return Value < number;
 }
 
+namespace {
+
+void LowerInto(std::string& out, const char* text)
+{
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
+}  // namespace
+
+void QVariableArrayClass::BuildIndex()
+{
+    index_.clear();
+    std::string key;
+    for (int i = 0; i < Size(); ++i) {
+        const QVariableClass* variable = (*this)[i];
+        if (!variable) continue;
+        LowerInto(key, variable->Name.c_str());
+        index_.emplace(key, i);  // a later namesake keeps the first
+    }
+    indexedGeneration_ = Generation;
+    indexedNameChanges_ = QVariableClass::NameChanges();
+    indexed_ = true;
+}
+
 QVariableClass* QVariableArrayClass::GetVariableByName(const char* name)
 {
     if (!name) return nullptr;
-    for (int i = 0; i < Size(); ++i) {
-        QVariableClass* variable = (*this)[i];
-        if (variable && QStr_CmpNoCase(variable->Name.c_str(), name) == 0) return variable;
-    }
-    return nullptr;
+    if (!indexed_ || indexedGeneration_ != Generation || indexedNameChanges_ != QVariableClass::NameChanges())
+        BuildIndex();
+    LowerInto(key_, name);
+    auto found = index_.find(key_);
+    if (found == index_.end()) return nullptr;
+    QVariableClass* variable = (*this)[found->second];
+    if (variable && QStr_CmpNoCase(variable->Name.c_str(), name) == 0) return variable;
+    // A name changed after the variable was listed: the index is rebuilt from the names now held.
+    BuildIndex();
+    found = index_.find(key_);
+    return found == index_.end() ? nullptr : (*this)[found->second];
 }

@@ -5,6 +5,7 @@
 #include "core/util/ptr_array.h"
 
 #include <string>
+#include <unordered_map>
 
 class QVariableClass {
 public:
@@ -24,17 +25,34 @@ public:
     virtual int IsGreater(const char* text) const;
     virtual int IsLess(const char* text) const;
 
+    // A name is changed through SetName, which counts the changes for the lists' indexes.
     void SetName(const char* name);
+    static unsigned NameChanges() { return nameChanges_; }
 
     std::string Name = "0";
     std::string TextValue;  // upper-cased
     int Type = TYPE_BOOL;
     int Value = 0;
+
+private:
+    static inline unsigned nameChanges_ = 0;
 };
 
 class QVariableArrayClass : public QPtrArrayClass<QVariableClass> {
 public:
     // The first variable of that name, compared without regard to case; null when none.
+    // Names are looked up in an index built at the first lookup after the list or a
+    // variable's name changed.
     QVariableClass* GetVariableByName(const char* name);
+
+private:
+    void BuildIndex();
+
+    // Lower-cased name -> index of the first variable of that name.
+    std::unordered_map<std::string, int> index_;
+    unsigned indexedGeneration_ = 0;
+    unsigned indexedNameChanges_ = 0;
+    bool indexed_ = false;
+    std::string key_;  // the lower-cased name looked up
 };
 

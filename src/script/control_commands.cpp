@@ -36,15 +36,12 @@ int QDX9_Cube_func::F_goto(char* parm0, char*, char*, char*)
 {
     // Only forward: from the line after the goto, then on in each enclosing block from the
     // line after the one that entered its child.
-    const std::string pattern = std::string(":") + parm0;
     for (QScriptBlockClass* block = RunScript; block; block = block->pReturnScript) {
-        const std::vector<std::string>& lines = block->StrList.Lines;
-        for (int i = std::max(0, block->nCurrLine); i < int(lines.size()); ++i) {
-            if (QStr_Find(lines[size_t(i)].c_str(), pattern.c_str()) != -1) {
-                RunScript = block;
-                block->nCurrLine = i + 1;
-                return FUNC_RERUN;
-            }
+        const int i = block->FindLabel(parm0, std::max(0, block->nCurrLine));
+        if (i != -1) {
+            RunScript = block;
+            block->nCurrLine = i + 1;
+            return FUNC_RERUN;
         }
     }
     WriteLog("Script %s - goto(%s) error - not find label!\n", RunScript->Name.c_str(), parm0);

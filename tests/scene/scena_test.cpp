@@ -59,8 +59,8 @@ private:
     {
         char line[1001];
         QPackScriptLinesArrrayClass::fgets_(line, 1000, handle);
-        static char statement[QSTR_WORK_SIZE + 1];
-        while (QStr_ReadStatement(handle, statement, 1000) && statement[0] != '}') into.push_back(statement);
+        static QStatementText statement;
+        while (QStr_ReadStatement(handle, statement, 1000) && statement.Text[0] != '}') into.push_back(statement.Text);
         return 1;
     }
 };

@@ -139,3 +139,93 @@ TEST(QScriptBlockClass, NestingBeyondAnyScriptIsRefusedNotOverflowed)
     for (QScriptBlockClass* b = block.get(); b && b->Size(); b = b->GetElem(0)) ++depth;
     EXPECT_EQ(depth, 200);
 }
+
+// The children are found by their line through an index: what it answers must be what a
+// search of the children in order answers, also after the children change.
+TEST(QScriptBlockClass, GetScriptAnswersAsASearchOfTheChildrenInOrder)
+{
+    QScriptBlockClass block;
+    auto child = [&](const char* name, int line) {
+        auto* c = new QScriptBlockClass;
+        c->SetName(name);
+        c->nLineInParent = line;
+        block.Add(c);
+        return c;
+    };
+    QScriptBlockClass* if3 = child("if", 3);
+    QScriptBlockClass* else4 = child("else", 4);
+    QScriptBlockClass* if0 = child("if", 0);
+    QScriptBlockClass* secondIf3 = child("IF", 3);
+    QScriptBlockClass* else3 = child("else", 3);
+    struct Case {
+        const char* name;
+        int line;
+        QScriptBlockClass* found;
+    } cases[] = {
+        {"if", 3, if3},  // the first of two at one line
+        {"If", 3, if3},    {"else", 3, else3}, {"ELSE", 4, else4}, {"if", 0, if0},
+        {"if", 4, nullptr}, {"else", 0, nullptr}, {"if", 1, nullptr}, {"if", -1, nullptr}, {"if", 99, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(block.GetScript(c.name, c.line), c.found) << c.name << " " << c.line;
+
+    block.DeleteElem(0);  // the first "if" at line 3 goes
+    EXPECT_EQ(block.GetScript("if", 3), secondIf3);
+    QScriptBlockClass* if7 = child("if", 7);
+    EXPECT_EQ(block.GetScript("if", 7), if7);
+    block.Clear();
+    EXPECT_EQ(block.GetScript("if", 0), nullptr);
+}
+
+// Many ifs in one block: each finds its own body, and the else after it.
+TEST(QScriptBlockClass, EachOfManyIfsFindsItsOwnBody)
+{
+    Lines text = {"{"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& line : {"if(Global.A==" + n + ")", std::string("{"), "X(" + n + ")", std::string("}"),
+                                        std::string("else"), std::string("{"), "Y(" + n + ")", std::string("}")})
+            text.push_back(line);
+    }
+    text.push_back("}");
+    auto block = Read(text);
+    ASSERT_EQ(block->Size(), 600);
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        QScriptBlockClass* body = block->GetScript("if", 2 * i);
+        QScriptBlockClass* alternative = block->GetScript("else", 2 * i + 1);
+        ASSERT_TRUE(body && alternative) << i;
+        EXPECT_EQ(body->StrList.Lines, Lines{"X(" + n + ")"});
+        EXPECT_EQ(alternative->StrList.Lines, Lines{"Y(" + n + ")"});
+        EXPECT_EQ(block->GetScript("else", 2 * i), nullptr);
+    }
+}
+
+// A label line is any line whose first ':' begins ":" and the label, without regard to case
+// (so the label may be the beginning of a longer one); the first such line at or after the
+// start wins.
+TEST(QScriptBlockClass, FindLabelAnswersTheFirstMatchingLineFromTheStart)
+{
+    QScriptBlockClass block;
+    block.StrList.Lines = {":Start", "Global.A=1", ":end", "Dump(a:b)", ":EndGame", "x:y:end", ":END", ":start2", "Time:12"};
+    struct Case {
+        const char* label;
+        int from;
+        int found;
+    } cases[] = {
+        {"end", 0, 2},    {"END", 3, 4},  // ":EndGame" begins with ":END"
+        {"endgame", 0, 4}, {"end", 5, 6},  // "x:y:end": its first ':' begins ":Y"
+        {"end", 7, -1},    {"start", 0, 0}, {"start", 1, 7}, {"b)", 0, 3}, {"y", 0, 5},
+        {"Start2", 0, 7},  {"start22", 0, -1}, {"", 0, 0}, {"", 8, 8}, {"12", 0, 8}, {"missing", 0, -1},
+        {"end", 9, -1},    {"end", 100, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(block.FindLabel(c.label, c.from), c.found) << c.label << " " << c.from;
+
+    // Lines put together again (the same number of them) are searched as they now are.
+    block.StrList.Lines = {"A()", ":end", "B()", "C()", "D()", "E()", "F()", "G()", "H()"};
+    EXPECT_EQ(block.FindLabel("end", 0), 1);
+    EXPECT_EQ(block.FindLabel("endgame", 0), -1);
+    block.StrList.Lines.resize(1);
+    block.StrList.Lines.push_back(":later");
+    EXPECT_EQ(block.FindLabel("later", 0), 1);
+    EXPECT_EQ(block.FindLabel("end", 0), -1);
+}

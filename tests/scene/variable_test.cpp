@@ -113,6 +113,43 @@ TEST(QVariableArrayClass, GetVariableByNameFindsTheFirstWithoutRegardToCase)
     EXPECT_EQ(list.GetVariableByName("Missing"), nullptr);
 }
 
+// Names are found through an index: it must follow the list as it changes, keep the first of
+// namesakes, and compare whole names (no prefix, no cut).
+TEST(QVariableArrayClass, GetVariableByNameFollowsTheListAsItChanges)
+{
+    QVariableArrayClass list;
+    auto add = [&](const char* name) {
+        auto* v = new QVariableClass;
+        v->SetName(name);
+        list.Add(v);
+        return v;
+    };
+    QVariableClass* a = add("Alpha");
+    EXPECT_EQ(list.GetVariableByName("alpha"), a);
+    EXPECT_EQ(list.GetVariableByName("Alph"), nullptr);
+    EXPECT_EQ(list.GetVariableByName("AlphaX"), nullptr);
+    EXPECT_EQ(list.GetVariableByName(""), nullptr);
+    list.Add(nullptr);  // an empty slot is passed over
+    QVariableClass* b = add("Beta");
+    EXPECT_EQ(list.GetVariableByName("BETA"), b);
+    QVariableClass* secondAlpha = add("ALPHA");
+    EXPECT_EQ(list.GetVariableByName("Alpha"), a);
+    list.DeleteElem(0);
+    EXPECT_EQ(list.GetVariableByName("alpha"), secondAlpha);
+
+    // Emptied and filled again with as many: the new variables are found, in their order.
+    list.Clear();
+    QVariableClass* beta = add("beta");
+    add("Gamma");
+    add("Beta");
+    EXPECT_EQ(list.GetVariableByName("Beta"), beta);
+    EXPECT_EQ(list.GetVariableByName("Alpha"), nullptr);
+    // A name given after the variable was listed is the name it is found by.
+    beta->SetName("Delta");
+    EXPECT_EQ(list.GetVariableByName("delta"), beta);
+    EXPECT_EQ(list.GetVariableByName("beta"), list[2]);
+}
+
 // The fixture of "GlobalSettings.def" with its quirks: blanks vanish, comments are cut
 // first, a final ';' is dropped, lines without '%' are ignored.
 TEST(QGlobalSetingsClass, InitDeclaresTheVariablesOfTheFile)

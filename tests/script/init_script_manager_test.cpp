@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "core/placeholder.h"
 #include "platform/host/test_controls.h"
 #include "script_test_support.h"
 #include "../support/main_object_support.h"
@@ -40,6 +41,7 @@ protected:
     void TearDown() override
     {
         host::test::ClearFaults();
+        ClearPlaceholderFailures();
         Glb::isDEBUG_SCRIPT = Glb::isDEBUG_MP3_SOUND = Glb::isOFF_MP3_SOUND = 0;
         Quest_3D.RunScript = nullptr;
         log_.reset();
@@ -78,7 +80,7 @@ TEST_F(InitScriptManagerTest, AtStartUpTheMenuScriptRunsUntracedAndTheSwitchesAr
 
 TEST_F(InitScriptManagerTest, AMenuThatCannotBeLoadedEndsTheStart)
 {
-    host::test::SetFault("QDX9_Cube::LoadPuzzle", -1);
+    SetPlaceholderFailing("QDX9_Cube::LoadPuzzle", true);
     EXPECT_EQ(Quest_3D.InitScriptManager(), 0);
     Lines log = log_->Take();
     EXPECT_TRUE(ContainsInOrder(log, {"InitScriptManager(): <"}));

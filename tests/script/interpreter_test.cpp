@@ -80,6 +80,20 @@ TEST_F(InterpreterTest, GotoLeavesABodyForALabelOfTheEnclosingBlock)
     EXPECT_EQ(G("C"), "1");
 }
 
+// The first line after the goto whose first ':' begins ":" and the label wins, whatever the
+// line is ("Dump(x:end)" here, before ":ENDGAME" and ":end"); running the block again from
+// its top finds the same line.
+TEST_F(InterpreterTest, GotoTakesTheFirstLineThatBeginsWithItsLabel)
+{
+    auto block = Script({"Global.Count=0", "goto(end)", "Global.Count=9", "Dump(x:end)", "Global.Count++", ":ENDGAME",
+                         "Global.Count+=10", ":end", "Global.Count+=100"});
+    for (const char* expected : {"111", "111"}) {
+        Run(block.get());
+        EXPECT_EQ(G("Count"), expected);
+    }
+    EXPECT_EQ(log_->Take(), Lines{});
+}
+
 TEST_F(InterpreterTest, AMissingLabelInABodyDoesNotResumeTheEnclosingBlock)
 {
     auto block = Fixture("goto_missing_in_child.txt");

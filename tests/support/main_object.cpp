@@ -3,16 +3,64 @@
 #include "core/globals.h"
 #include "script/cube_func.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <unistd.h>
+
+namespace {
+
+// The test programs start in the build folder, where ctest lists and runs them. The main
+// object's construction restarts "dump.log" in the current directory, so it runs in a
+// directory of its own, which goes again when the program ends; tests rebuild the object in
+// their own game directories.
+class ConstructionDirectory {
+public:
+    ConstructionDirectory() : owner_(getpid())
+    {
+        char start[4096];
+        if (getcwd(start, sizeof start)) start_ = start;
+        char scratch[] = "/tmp/velm-test-start-XXXXXX";
+        if (mkdtemp(scratch) && chdir(scratch) == 0) scratch_ = scratch;
+    }
+    ~ConstructionDirectory()
+    {
+        // A forked child leaves the directory to its parent.
+        std::error_code ignored;
+        if (!scratch_.empty() && getpid() == owner_) std::filesystem::remove_all(scratch_, ignored);
+    }
+    void Leave() const
+    {
+        if (!scratch_.empty() && !start_.empty()) [[maybe_unused]] int result = chdir(start_.c_str());
+    }
+
+private:
+    pid_t owner_;
+    std::string start_;
+    std::string scratch_;
+};
+
+const ConstructionDirectory g_constructionDirectory;
+
+}  // namespace
 
 // The main object of the test programs, as the game defines it.
 QDX9_Cube_func Quest_3D;
 
+namespace {
+const bool g_backInStartDirectory = (g_constructionDirectory.Leave(), true);
+}  // namespace
+
 void RebuildMainObjectIn(const std::string& gameDir)
 {
-    if (chdir(gameDir.c_str()) != 0) return;
+    // Building the object anywhere else would delete and write that directory's log and
+    // read whatever game lies there: stop the test instead.
+    if (chdir(gameDir.c_str()) != 0) {
+        std::fprintf(stderr, "RebuildMainObjectIn: cannot enter the game directory %s\n", gameDir.c_str());
+        std::abort();
+    }
     // The old object's last log lines go to the new directory's log, which the new
     // object's construction then deletes.
     std::string log = gameDir + "/dump.log";

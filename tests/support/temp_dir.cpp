@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,20 +11,28 @@ TempDir::TempDir()
 {
     char pattern[] = "/tmp/velm-test-XXXXXX";
     const char* made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
+    if (!made) {
+        // Working in /tmp itself instead would leave files there and remove nothing safely.
+        std::perror("TempDir: mkdtemp");
+        std::abort();
+    }
+    path_ = made;
 }
 
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 ScopedChdir::ScopedChdir(const std::string& dir)
 {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) previous_ = cwd;
-    if (chdir(dir.c_str()) != 0) std::abort();
+    if (chdir(dir.c_str()) != 0) {
+        std::fprintf(stderr, "ScopedChdir: cannot enter %s\n", dir.c_str());
+        std::abort();
+    }
 }
 
 ScopedChdir::~ScopedChdir()

@@ -28,7 +28,14 @@ constexpr const char* kUsage =
     "                 [--audio-silence RATE:CHANNELS] PICTURE...\n"
     "       velm-bink OUT.bik --yuv WxH[:alpha] [--fps ...] [--keyframe-every N]\n"
     "                 [--audio-silence RATE:CHANNELS] FILE.yuv\n"
-    "       velm-bink info FILE.bik\n";
+    "       velm-bink info FILE.bik\n"
+    "Writes a Bink film of one frame per picture (BMP, JPEG, PNG, TGA, PPM or DDS) or of raw\n"
+    "planar YUV 4:2:0 frames, or describes a film: its header, tracks and frame index.\n"
+    "  --fps NUM[/DEN]                 frame rate (25)\n"
+    "  --alpha                         keep the pictures' alpha as an alpha plane\n"
+    "  --keyframe-every N              a key frame every N frames (only the first by default)\n"
+    "  --audio-silence RATE:CHANNELS   a silent sound track\n"
+    "  --yuv WxH[:alpha]               the input is raw YUV of that size (then A planes)\n";
 
 int Error(const std::string& message)
 {
@@ -173,7 +180,14 @@ int WriteFromPictures(const std::string& out, WriterSettings settings, const std
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("nothing to do");
+    if (args.empty())
+        return Usage("nothing to do: name the film to write and its pictures, or use info FILE.bik to describe one");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0].rfind("--", 0) == 0)
+        return Usage("the film to write comes first, before the options (" + args[0] + ")");
     if (args[0] == "info") {
         if (args.size() != 2) return Usage("info takes one file");
         return Info(args[1]);
@@ -228,7 +242,9 @@ int main(int argc, char** argv)
             inputs.push_back(a);
         }
     }
-    if (inputs.empty()) return Usage("no input");
+    if (inputs.empty())
+        return Usage(yuv ? "no input: name the raw YUV file after the options"
+                         : "no input: name the pictures of the frames after the options, one picture a frame");
     if (yuv) {
         if (inputs.size() != 1) return Usage("--yuv takes exactly one input file");
         if (settings.width == 0 || settings.width > bink::kMaxWidth || settings.height == 0 ||

@@ -3,7 +3,8 @@
 //
 //   velm-pack files OUT FILE...       a file pack (".pvd", ".psp") of the files as they are
 //   velm-pack scripts OUT.psc FILE... a script pack of the text files as arrays of lines
-//   velm-pack list PACK               one line per entry: name, tab, size (bytes or lines)
+//   velm-pack list PACK               a heading, then one line per entry: name, tab, size
+//                                     (bytes in a file pack, lines in a script pack)
 //   velm-pack extract PACK NAME       the entry to standard output (lines joined by "\n")
 //
 // A pack is written to a temporary file beside OUT and renamed over it when complete, so
@@ -13,6 +14,7 @@
 #include "core/pack/pack_xor.h"
 #include "core/util/str_utils.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -37,13 +39,34 @@ int Fail(const std::string& message)
     return 1;
 }
 
-int Usage()
+const char* const kUsage =
+    "usage: velm-pack files OUT FILE...        writes a file pack (.pvd, .psp) of the files\n"
+    "       velm-pack scripts OUT.psc FILE...  writes a script pack of the text files\n"
+    "       velm-pack list PACK                lists the entries with their sizes\n"
+    "       velm-pack extract PACK NAME        writes one entry to standard output\n"
+    "A PACK whose name ends in .psc is read as a script pack, any other as a file pack.\n";
+
+// A wrong command line: what was wrong, then the usage, on stderr.
+int Usage(const std::string& what)
 {
-    std::cerr << "usage: velm-pack files OUT FILE...\n"
-                 "       velm-pack scripts OUT.psc FILE...\n"
-                 "       velm-pack list PACK\n"
-                 "       velm-pack extract PACK NAME\n";
+    std::cerr << "velm-pack: " << what << "\n" << kUsage;
     return 2;
+}
+
+// Whether the pack can be opened at all, so that a missing file is not reported as a file
+// of the wrong kind.
+bool CanOpen(const std::string& path, std::string& why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (in) return true;
+    why = path + ": " + std::strerror(errno);
+    return false;
+}
+
+std::string NotAPack(const std::string& path, bool scripts)
+{
+    return path + (scripts ? ": not a script pack (or a damaged one); a name ending in .psc is read as a script pack"
+                           : ": not a file pack (or a damaged one); a script pack's name ends in .psc");
 }
 
 bool ReadWhole(const std::string& path, std::string& bytes)
@@ -139,7 +162,7 @@ int Build(bool scripts, const std::string& out, const std::vector<std::string>& 
         if (e.name.empty()) return Fail(path + ": no file name");
         if (e.name.size() > 127) return Fail(path + ": the name is longer than 127 characters");
         std::string bytes;
-        if (!ReadWhole(path, bytes)) return Fail(path + ": cannot read");
+        if (!ReadWhole(path, bytes)) return Fail(path + ": cannot read: " + std::strerror(errno));
         if (bytes.size() > 0xFFFFFFFFull) return Fail(path + ": larger than 4 GiB");
         if (scripts) {
             e.lines = SplitLines(bytes);
@@ -161,24 +184,30 @@ bool IsScriptPack(const std::string& path)
 
 int List(const std::string& path)
 {
+    std::string why;
+    if (!CanOpen(path, why)) return Fail(why);
     if (IsScriptPack(path)) {
         static QPackSceneScripts pack;
-        if (!pack.Load(path.c_str())) return Fail(path + ": not a readable script pack");
+        if (!pack.Load(path.c_str())) return Fail(NotAPack(path, true));
+        std::cout << "name\tlines\n";
         for (DWORD i = 0; i < pack.dwNumFiles; ++i)
             std::cout << pack.FileNames[i] << "\t" << pack.GetElem(int(i))->Size() << "\n";
         return 0;
     }
     static QPackSceneFiles pack;
-    if (!pack.Load(path.c_str())) return Fail(path + ": not a readable file pack");
+    if (!pack.Load(path.c_str())) return Fail(NotAPack(path, false));
+    std::cout << "name\tbytes\n";
     for (DWORD i = 0; i < pack.dwNumFiles; ++i) std::cout << pack.FileNames[i] << "\t" << pack.FileSizes[i] << "\n";
     return 0;
 }
 
 int Extract(const std::string& path, const std::string& name)
 {
+    std::string why;
+    if (!CanOpen(path, why)) return Fail(why);
     if (IsScriptPack(path)) {
         static QPackSceneScripts pack;
-        if (!pack.Load(path.c_str())) return Fail(path + ": not a readable script pack");
+        if (!pack.Load(path.c_str())) return Fail(NotAPack(path, true));
         QPackScriptLinesArrrayClass* lines = pack.GetLines4File(name.c_str());
         if (!lines) return Fail(path + ": no entry " + name);
         for (int i = 0; i < lines->Size(); ++i) {
@@ -188,7 +217,7 @@ int Extract(const std::string& path, const std::string& name)
         return std::cout.flush() ? 0 : 1;
     }
     static QPackSceneFiles pack;
-    if (!pack.Load(path.c_str())) return Fail(path + ": not a readable file pack");
+    if (!pack.Load(path.c_str())) return Fail(NotAPack(path, false));
     const BYTE* data = pack.GetMemPtr4File(name.c_str());
     if (!data) return Fail(path + ": no entry " + name);
     std::cout.write(reinterpret_cast<const char*>(data), std::streamsize(pack.GetSize4File(data)));
@@ -200,11 +229,23 @@ int Extract(const std::string& path, const std::string& name)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage();
+    if (args.empty()) return Usage("no command");
     const std::string& command = args[0];
-    if ((command == "files" || command == "scripts") && args.size() >= 3)
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (command == "files" || command == "scripts") {
+        if (args.size() < 3) return Usage(command + " needs the pack to write and at least one file");
         return Build(command == "scripts", args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-    if (command == "list" && args.size() == 2) return List(args[1]);
-    if (command == "extract" && args.size() == 3) return Extract(args[1], args[2]);
-    return Usage();
+    }
+    if (command == "list") {
+        if (args.size() != 2) return Usage("list takes one pack");
+        return List(args[1]);
+    }
+    if (command == "extract") {
+        if (args.size() != 3) return Usage("extract takes a pack and an entry name");
+        return Extract(args[1], args[2]);
+    }
+    return Usage("unknown command: " + command);
 }

@@ -19,6 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kUsage =
+    "usage: velm-scene SRC OUT\n"
+    "Builds the scene directory OUT (its last name is the scene's) from the plain files of the\n"
+    "directory SRC:\n"
+    "  the scene description (.scc) and the cell scripts (.txt)  -> OUT/<name>.psc\n"
+    "  the pictures (.jpg .jpeg .dds .bmp .png .tga .ppm)         -> OUT/<name>.psp\n"
+    "  the videos (.bik .avi .dsd .ddd)                          -> OUT/<name>.pvd\n"
+    "  any other file (an item list, say) is copied as it is.\n";
+
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -57,8 +66,13 @@ int RunPack(const std::string& packTool, const std::string& mode, const std::str
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: velm-scene SRC OUT\n");
+        std::fprintf(stderr, "velm-scene: %s\n%s", argc < 3 ? "SRC and OUT are needed" : "too many arguments",
+                     kUsage);
         return 2;
     }
     const fs::path src = argv[1];
@@ -67,7 +81,8 @@ int main(int argc, char** argv)
     const std::string name = out.filename().string();
     std::error_code error;
     if (!fs::is_directory(src, error)) {
-        std::fprintf(stderr, "velm-scene: %s is no directory\n", src.c_str());
+        std::fprintf(stderr, "velm-scene: %s is no directory (SRC is the folder of a scene's plain files)\n",
+                     src.c_str());
         return 1;
     }
     fs::path self = fs::read_symlink("/proc/self/exe", error);

@@ -35,6 +35,7 @@ public:
     {
         DeleteElements();
         MaxElm = 0;
+        ++Generation;
     }
 
     // Appends the pointer (null is stored like any other) and returns its index. Pointers
@@ -50,11 +51,16 @@ public:
             AllocElm = alloc;
         }
         PtrArray[MaxElm] = elem;
+        ++Generation;
         return MaxElm++;
     }
 
     // Forgets the elements without deleting them; the slots keep their old pointers.
-    void UnSize() { MaxElm = 0; }
+    void UnSize()
+    {
+        MaxElm = 0;
+        ++Generation;
+    }
 
     int Size() const { return MaxElm; }
 
@@ -75,6 +81,7 @@ public:
         if (index < 0 || index >= MaxElm) return;
         for (int i = index; i + 1 < MaxElm; ++i) PtrArray[i] = PtrArray[i + 1];
         PtrArray[--MaxElm] = nullptr;
+        ++Generation;
     }
 
     int GetIndex(const T* elem) const
@@ -87,6 +94,9 @@ public:
     T** PtrArray;
     int AllocElm;
     int MaxElm;
+    // Counts every change of the elements held (Add, Clear, UnSize, DeleteElem, RemoveElem),
+    // so that an index built over the array knows when it is out of date.
+    unsigned Generation = 0;
 
 private:
     void DeleteElements()

@@ -141,7 +141,7 @@ void QStr_GetArgs(const char* line, char* arg1, char* arg2, char* arg3, char* ar
     }
 }
 
-int QStr_ReadStatement(QTextHandle handle, char* out, int maximum)
+int QStr_ReadStatement(QTextHandle handle, QStatementText& out, int maximum)
 {
     if (maximum < 0 || maximum > QSTR_WORK_SIZE) {
         WriteLog("QStr_ReadStatement(): Error! line length %d > %d\n", maximum, QSTR_WORK_SIZE);
@@ -155,12 +155,12 @@ int QStr_ReadStatement(QTextHandle handle, char* out, int maximum)
         QStr_DelSpaces(g_workLine);
         QStr_CutComment(g_workLine);
         if (g_workLine[0] == '}') {
-            std::strcpy(out, g_workLine);
+            std::memcpy(out.Text, g_workLine, std::strlen(g_workLine) + 1);
             return 1;
         }
         const char* lastSemicolon = std::strrchr(g_workLine, ';');
         size_t take = lastSemicolon ? size_t(lastSemicolon - g_workLine) : std::strlen(g_workLine);
-        if (joined + take > size_t(QSTR_WORK_SIZE)) {
+        if (joined + take > size_t(QStatementText::Capacity)) {
             WriteLog("QStr_ReadStatement(): Error! statement longer than %d characters\n", QSTR_WORK_SIZE);
             return 0;
         }
@@ -168,7 +168,7 @@ int QStr_ReadStatement(QTextHandle handle, char* out, int maximum)
         joined += take;
         g_statement[joined] = 0;
         if (lastSemicolon) {
-            std::memcpy(out, g_statement, joined + 1);
+            std::memcpy(out.Text, g_statement, joined + 1);
             return 1;
         }
     }

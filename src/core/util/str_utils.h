@@ -6,9 +6,15 @@
 #pragma once
 #include "core/pack/pack_script_lines.h"
 
-// Longest statement QStr_ReadStatement joins, and longest line it reads, in characters
-// (the output of QStr_ReadStatement must hold this many plus the terminator).
+// Longest statement QStr_ReadStatement joins, and longest line it reads, in characters.
 constexpr int QSTR_WORK_SIZE = 5000;
+
+// What QStr_ReadStatement reads into: room for the longest statement it joins and its
+// terminator.
+struct QStatementText {
+    static constexpr int Capacity = QSTR_WORK_SIZE;  // characters, the terminator aside
+    char Text[Capacity + 1] = {};
+};
 
 // Removes every '\n'; '\r' and all else stay.
 void QStr_DelNewLines(char* text);
@@ -39,7 +45,7 @@ void QStr_GetArgs(const char* line, char* arg1, char* arg2, char* arg3, char* ar
 // ends before the last ';' of a line; a line beginning with '}' comes back by itself.
 // 1 with the statement in out; 0 at the end of the input (out untouched), or (logged)
 // when the maximum line length or the statement does not fit QSTR_WORK_SIZE.
-int QStr_ReadStatement(QTextHandle handle, char* out, int maximum);
+int QStr_ReadStatement(QTextHandle handle, QStatementText& out, int maximum);
 // Lower-cased comparison byte by byte as unsigned characters; <0, 0, >0. A null operand
 // is smaller than any text; two nulls are equal.
 int QStr_CmpNoCase(const char* a, const char* b);

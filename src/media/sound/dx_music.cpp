@@ -1,4 +1,4 @@
-#include "media/sound/dx_music.h"
+#include "core/dx_music.h"
 
 #include "core/log.h"
 #include "platform/win32/com.h"

@@ -1,4 +1,4 @@
-#include "media/sound/miles_sound.h"
+#include "core/miles_sound.h"
 
 #include "core/globals.h"
 #include "core/log.h"

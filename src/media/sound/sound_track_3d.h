@@ -1,7 +1,7 @@
 // The positional sound track: a WAV loaded as a DirectMusic segment and played on its own
 // 3-D audio path; its distance gives its loudness and its side follows the view.
 #pragma once
-#include "media/sound/dx_music.h"
+#include "core/dx_music.h"
 #include "media/sound/sound_track.h"
 #include "platform/dsound8/dsound.h"
 

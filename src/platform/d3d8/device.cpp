@@ -1,7 +1,6 @@
 #include "platform/d3d8/device.h"
 
 #include "platform/host/host.h"
-#include "platform/host/test_controls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -212,11 +211,9 @@ void Device::ForgetFramebuffer(GLuint framebuffer)
 
 HRESULT Device::TestCooperativeLevel()
 {
-    if (!lost_ && host::Fault("DeviceLost")) {
-        // One switch loses this device for good; a device made afterwards is not lost.
-        host::test::ClearFault("DeviceLost");
-        lost_ = true;
-    }
+    // The switch is set to fire once: it loses this device for good, and a device made
+    // afterwards is not lost.
+    if (!lost_ && host::Fault("DeviceLost")) lost_ = true;
     if (!lost_) return D3D_OK;
     if (!lostReported_) {
         lostReported_ = true;

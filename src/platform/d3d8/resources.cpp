@@ -3,6 +3,9 @@
 #include "platform/d3d8/device.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 
 namespace d3d8 {
 namespace {
@@ -191,6 +194,44 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
     return D3D_OK;
 }
 
+namespace {
+std::mutex& LockTableLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+// The locked surfaces by the address of their locked rectangle's first pixel.
+std::map<const BYTE*, LockedArea>& LockTable()
+{
+    static auto* table = new std::map<const BYTE*, LockedArea>;
+    return *table;
+}
+void ForgetLock(const BYTE* bits)
+{
+    std::lock_guard<std::mutex> hold(LockTableLock());
+    LockTable().erase(bits);
+}
+}  // namespace
+
+bool FindLock(const void* address, LockedArea& area)
+{
+    auto* at = static_cast<const BYTE*>(address);
+    std::lock_guard<std::mutex> hold(LockTableLock());
+    auto it = LockTable().upper_bound(at);
+    if (it == LockTable().begin()) return false;
+    --it;
+    const LockedArea& a = it->second;
+    std::size_t span = std::size_t(a.height - 1) * std::size_t(a.pitch) + std::size_t(a.width) * a.bytesPerPixel;
+    if (!std::less_equal<const BYTE*>()(a.bits, at) || !std::less<const BYTE*>()(at, a.bits + span)) return false;
+    area = a;
+    return true;
+}
+
+Surface::~Surface()
+{
+    if (locked_) ForgetLock(lockedBits_);
+}
+
 HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
     if (!lockedRect || locked_) return D3DERR_INVALIDCALL;
@@ -207,6 +248,13 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
     locked_ = true;
     lockedRect_ = r;
     lockFlags_ = flags;
+    lockedBits_ = static_cast<BYTE*>(lockedRect->pBits);
+    {
+        std::lock_guard<std::mutex> hold(LockTableLock());
+        LockTable()[lockedBits_] = LockedArea{lockedBits_, lockedRect->Pitch, UINT(r.right - r.left),
+                                              UINT(r.bottom - r.top), data_->Format().format,
+                                              data_->Format().bytesPerPixel};
+    }
     return D3D_OK;
 }
 
@@ -214,6 +262,7 @@ HRESULT Surface::UnlockRect()
 {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
+    ForgetLock(lockedBits_);
     if (!(lockFlags_ & D3DLOCK_READONLY)) data_->MarkCpuWritten(UINT(lockedRect_.top), UINT(lockedRect_.bottom));
     return D3D_OK;
 }

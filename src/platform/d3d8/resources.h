@@ -71,12 +71,25 @@ private:
 
 class Texture;
 
+// A surface's rectangle while it is locked: the writer of a locked pointer (the video
+// library's copy) asks how far it may write.
+struct LockedArea {
+    BYTE* bits = nullptr;  // the rectangle's top-left pixel
+    INT pitch = 0;
+    UINT width = 0;        // of the locked rectangle, in pixels
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    UINT bytesPerPixel = 0;
+};
+// The lock whose rectangle holds the address; false when no locked surface holds it.
+bool FindLock(const void* address, LockedArea& area);
+
 // A texture level, or the back buffer. While referenced from outside it keeps its
 // container (the texture, or the device) alive, as D3D's surfaces do.
 class Surface final : public IDirect3DSurface8 {
 public:
     Surface(IUnknown* container, std::unique_ptr<SurfaceData> data, DWORD usage, D3DPOOL pool);
-    ~Surface() override = default;
+    ~Surface() override;
 
     HRESULT QueryInterface(REFIID, void** object) override;
     ULONG AddRef() override;
@@ -98,6 +111,7 @@ private:
     bool locked_ = false;
     RECT lockedRect_{};
     DWORD lockFlags_ = 0;
+    BYTE* lockedBits_ = nullptr;
 };
 
 class Texture final : public ComObject<IDirect3DTexture8> {

@@ -36,7 +36,7 @@ bool GLSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) =
 
 void GLSwapMainWindow()
 {
-    if (MainWindow()) SDL_GL_SwapWindow(MainWindow());
+    if (MainWindow() && !MainWindowGone()) SDL_GL_SwapWindow(MainWindow());
 }
 
 std::int64_t RefreshPeriodNanoseconds()

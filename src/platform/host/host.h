@@ -18,14 +18,18 @@ constexpr std::int64_t kClockOffsetNanoseconds = 1000LL * 1000000000LL;
 void SleepMilliseconds(std::uint32_t ms);
 
 // ---- Video ----
-// SDL's video and event subsystems, started once. Without a display the offscreen driver
-// serves (a real GL context on Mesa, no X server). Answers false when SDL cannot start.
+// SDL's video and event subsystems, started once. The offscreen driver (a real GL context
+// on Mesa, no X server) serves only when SDL_VIDEODRIVER asks for it: without a display this
+// answers false, with a line on stderr, as it does when SDL cannot start.
 bool StartVideo();
 // The one main window: desktop full screen, at the desktop's size, GL capable.
 SDL_Window* CreateMainWindow(const char* title);
 // Hides the window: it and its GL context stay for the device and for the next window.
 void DestroyMainWindow();
 SDL_Window* MainWindow();
+// Whether the window system destroyed the main window from outside (it then arrived as a
+// Close event); nothing is drawn into it after that.
+bool MainWindowGone();
 // The GL 3.3 core context of the main window, made current on first use; null on failure.
 void* GLContext();
 void DestroyGLContext();
@@ -57,15 +61,22 @@ bool HasFocus();
 bool SetRelativeMouse(bool on);
 
 // ---- Single instance ----
-// A lock named after the window class, held while a window of that class exists and
-// dropped with it or with the process.
+// One game per display: a lock named after the window class and the display the video
+// driver will open, held while a window of that class exists and dropped with it or with
+// the process.
 bool AcquireClassLock(const std::string& className);
 void ReleaseClassLock(const std::string& className);
-// Whether another process holds the lock of that class.
+// Whether another process holds the lock of that class on this display.
 bool IsClassLockedElsewhere(const std::string& className);
+// The display SDL will open, worked out from the environment before SDL starts, as SDL
+// chooses it: "offscreen" (or "dummy") when SDL_VIDEODRIVER asks for it, else DISPLAY
+// without its screen number, else "wayland-" and WAYLAND_DISPLAY; "none" without any.
+std::string DisplayName();
 
 // ---- Fault switchboard (set by tests) ----
-// Whether the named platform call is to fail, and with which result.
+// Whether the named platform call is to fail, and with which result. A fault set to fire once
+// is used up by the call that sees it. Every name consulted is one of the switchboard's
+// table in faults.cpp.
 bool Fault(const char* call, long* result = nullptr);
 
 // ---- Sound (the OpenAL device) ----

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -14,6 +15,22 @@ namespace {
 std::string g_lockFolder;
 std::map<std::string, int> g_heldLocks;  // class name -> descriptor holding the lock
 
+// "host:N" and "host:N.S" name one X server: the screen number does not make another desktop.
+std::string WithoutScreen(std::string display)
+{
+    std::size_t colon = display.rfind(':');
+    std::size_t dot = display.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) display.resize(dot);
+    return display;
+}
+
+std::string FileNamePart(std::string text)
+{
+    for (char& c : text)
+        if (c == '/' || c == '\\' || c == ':' || c == ' ') c = '_';
+    return text;
+}
+
 std::string LockPath(const std::string& className)
 {
     std::string folder = g_lockFolder;
@@ -21,13 +38,23 @@ std::string LockPath(const std::string& className)
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         folder = runtime && *runtime ? runtime : "/tmp";
     }
-    std::string name = className;
-    for (char& c : name)
-        if (c == '/' || c == '\\') c = '_';
-    return folder + "/" + name + "-" + std::to_string(getuid()) + ".lock";
+    return folder + "/" + FileNamePart(className) + "-" + std::to_string(getuid()) + "-" +
+           FileNamePart(DisplayName()) + ".lock";
 }
 
 }  // namespace
+
+std::string DisplayName()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) return driver;
+    if (driver && !std::strcmp(driver, "wayland") && wayland && *wayland) return std::string("wayland-") + wayland;
+    if (x11 && *x11) return WithoutScreen(x11);
+    if (wayland && *wayland) return std::string("wayland-") + wayland;
+    return "none";
+}
 
 bool AcquireClassLock(const std::string& className)
 {

@@ -20,10 +20,19 @@ void PushClose();                 // the window manager's close, or a quit from 
 void PushFocus(bool gained);
 void ClearInput();
 
-// Fault switchboard: the named call fails with the given result until cleared.
+// Fault switchboard: the named call fails with the given result until cleared, or, set once,
+// only the next time it is consulted. A name that is not in the switchboard's table stops the
+// program at once (a misspelt fault would otherwise test nothing).
 void SetFault(const std::string& call, long result);
+void SetFaultOnce(const std::string& call, long result);
 void ClearFault(const std::string& call);
 void ClearFaults();
+// Every fault name of the table, with what setting it makes fail.
+struct FaultName {
+    const char* call;
+    const char* effect;
+};
+std::vector<FaultName> FaultNames();
 
 // Message boxes are recorded instead of shown while this is on.
 void RecordMessageBoxes(bool on);
@@ -56,4 +65,10 @@ struct Frame {
 void CaptureFrames(bool on);
 // The frames of the last Present since the last take; false when there was none.
 bool TakePresentedFrame(Frame& backBuffer, Frame* window = nullptr);
+}  // namespace host::test
+
+// ---- Videos ----
+namespace host::test {
+// Bink frames decoded since the program started (every open counted together).
+std::uint64_t BinkFramesDecoded();
 }  // namespace host::test

@@ -1,11 +1,14 @@
 #include "platform/host/host.h"
 #include "platform/host/test_controls.h"
-#include "platform/win32/virtual_keys.h"
+#include "platform/host/keys.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dlfcn.h>
 
 namespace host {
 namespace {
@@ -28,56 +31,113 @@ struct QueuedInput {
 };
 std::deque<QueuedInput> g_queued;
 
+// A window destroyed from outside (the window manager, xdotool windowclose) must reach the
+// game as a close, and the requests that still name it (the next swap, the hide at shut-down)
+// must not end the process through Xlib's default error handler.
+bool g_windowGone = false;
+bool g_goneReported = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn g_previousXErrorHandler = nullptr;
+Window g_xWindow = 0;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (g_xWindow && error->resourceid == g_xWindow) g_windowGone = true;
+    if (g_windowGone) return 0;
+    return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+// Xlib is SDL's, loaded by SDL itself: the handler goes in through the loaded library, so
+// the program links no X library of its own.
+void WatchX11Window(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+    auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(xlib, "XSetErrorHandler"));
+    dlclose(xlib);
+    if (!setHandler) return;
+    g_xWindow = info.info.x11.window;
+    g_previousXErrorHandler = setHandler(OnXError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool IsDestroyOfMainWindow(const SDL_Event& e)
+{
+    if (!e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && g_xWindow && x.xdestroywindow.window == g_xWindow;
+}
+#else
+void WatchX11Window(SDL_Window*) {}
+bool IsDestroyOfMainWindow(const SDL_Event&) { return false; }
+#endif
+
+// The first report of a window gone from outside, whether the destroy event or an error
+// about the window came first.
+bool TakeWindowGone(Event& event)
+{
+    if (!g_windowGone || g_goneReported) return false;
+    g_goneReported = true;
+    event = Event{};
+    event.kind = Event::Close;
+    return true;
+}
+
 int VirtualKeyOf(SDL_Keycode key, SDL_Scancode scan)
 {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
-    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (scan - SDL_SCANCODE_KP_1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return key::F1 + (key - SDLK_F1);
+    if (scan >= SDL_SCANCODE_KP_1 && scan <= SDL_SCANCODE_KP_9) return key::Numpad0 + 1 + (scan - SDL_SCANCODE_KP_1);
     switch (key) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
+    case SDLK_ESCAPE: return key::Escape;
+    case SDLK_TAB: return key::Tab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return key::Return;
+    case SDLK_BACKSPACE: return key::Back;
+    case SDLK_SPACE: return key::Space;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return key::Shift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return key::Control;
+    case SDLK_LALT: case SDLK_RALT: return key::Menu;
+    case SDLK_LGUI: return key::LWin;
+    case SDLK_RGUI: return key::RWin;
+    case SDLK_APPLICATION: return key::Apps;
+    case SDLK_PAUSE: return key::Pause;
+    case SDLK_CAPSLOCK: return key::Capital;
+    case SDLK_PAGEUP: return key::Prior;
+    case SDLK_PAGEDOWN: return key::Next;
+    case SDLK_END: return key::End;
+    case SDLK_HOME: return key::Home;
+    case SDLK_LEFT: return key::Left;
+    case SDLK_UP: return key::Up;
+    case SDLK_RIGHT: return key::Right;
+    case SDLK_DOWN: return key::Down;
+    case SDLK_PRINTSCREEN: return key::Snapshot;
+    case SDLK_INSERT: return key::Insert;
+    case SDLK_DELETE: return key::Delete;
+    case SDLK_KP_0: return key::Numpad0;
+    case SDLK_KP_MULTIPLY: return key::Multiply;
+    case SDLK_KP_PLUS: return key::Add;
+    case SDLK_KP_MINUS: return key::Subtract;
+    case SDLK_KP_PERIOD: return key::Decimal;
+    case SDLK_KP_DIVIDE: return key::Divide;
+    case SDLK_NUMLOCKCLEAR: return key::NumLock;
+    case SDLK_SCROLLLOCK: return key::Scroll;
+    case SDLK_SEMICOLON: return key::Oem1;
+    case SDLK_EQUALS: return key::OemPlus;
+    case SDLK_COMMA: return key::OemComma;
+    case SDLK_MINUS: return key::OemMinus;
+    case SDLK_PERIOD: return key::OemPeriod;
+    case SDLK_SLASH: return key::Oem2;
+    case SDLK_BACKQUOTE: return key::Oem3;
+    case SDLK_LEFTBRACKET: return key::Oem4;
+    case SDLK_BACKSLASH: return key::Oem5;
+    case SDLK_RIGHTBRACKET: return key::Oem6;
+    case SDLK_QUOTE: return key::Oem7;
     default: return 0;
     }
 }
@@ -97,7 +157,7 @@ bool TakeQueued(Event& event)
             event = Event{};
             event.kind = in.b ? Event::KeyDown : Event::KeyUp;
             event.vk = in.a;
-            event.alt = in.flag || g_keys[VK_MENU];
+            event.alt = in.flag || g_keys[key::Menu];
             SetKey(in.a, in.b != 0);
             return true;
         case QueuedInput::Close:
@@ -114,18 +174,41 @@ bool TakeQueued(Event& event)
     return false;
 }
 
+void SayNoDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (x11 && *x11) named += std::string("DISPLAY=") + x11;
+    if (wayland && *wayland) named += std::string(named.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+    if (named.empty())
+        std::fprintf(stderr, "velm: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                             "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)\n");
+    else
+        std::fprintf(stderr, "velm: no display to open a window on: %s does not answer "
+                             "(SDL_VIDEODRIVER=offscreen runs without one, showing nothing)\n", named.c_str());
+}
+
 }  // namespace
 
 bool StartVideo()
 {
     if (g_videoStarted) return true;
-    // Without a display, the offscreen driver still gives a real GL context.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        std::fprintf(stderr, "velm: SDL video: %s\n", SDL_GetError());
+        SayNoDisplay();
+        return false;
+    }
+    // SDL falls back to a driver without a screen when no display answers; a game running
+    // there would look hung. Those drivers serve only whoever asks for them by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && std::strstr(asked, driver))) {
+        SayNoDisplay();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     g_videoStarted = true;
@@ -157,6 +240,7 @@ SDL_Window* CreateMainWindow(const char* title)
     g_window = SDL_CreateWindow(title, 0, 0, w, h,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
     if (!g_window) std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+    if (g_window) WatchX11Window(g_window);
     g_windowHidden = false;
     g_focus = true;
     return g_window;
@@ -166,11 +250,12 @@ SDL_Window* CreateMainWindow(const char* title)
 // is gone (as the shut-down does), still needs the GL context that lives in it.
 void DestroyMainWindow()
 {
-    if (g_window) SDL_HideWindow(g_window);
+    if (g_window && !g_windowGone) SDL_HideWindow(g_window);
     g_windowHidden = true;
 }
 
 SDL_Window* MainWindow() { return g_window; }
+bool MainWindowGone() { return g_windowGone; }
 
 void* GLContext()
 {
@@ -209,9 +294,14 @@ bool PollEvent(Event& event)
     ServiceAudio();
     if (TakeQueued(event)) return true;
     if (!g_videoStarted) return false;
+    if (TakeWindowGone(event)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_SYSWMEVENT:
+            if (IsDestroyOfMainWindow(e)) g_windowGone = true;
+            if (TakeWindowGone(event)) return true;
+            break;
         case SDL_QUIT:
             event = Event{};
             event.kind = Event::Close;
@@ -262,9 +352,9 @@ bool PollEvent(Event& event)
 
 bool IsKeyDown(int vk)
 {
-    if (vk == VK_LBUTTON) return g_buttons[0];
-    if (vk == VK_RBUTTON) return g_buttons[1];
-    if (vk == VK_MBUTTON) return g_buttons[2];
+    if (vk == key::LButton) return g_buttons[0];
+    if (vk == key::RButton) return g_buttons[1];
+    if (vk == key::MButton) return g_buttons[2];
     return vk > 0 && vk < 256 && g_keys[vk];
 }
 

@@ -1,9 +1,11 @@
 // Win32 file handles, read-only file mappings, directory searches and file times, as the
 // engine calls them. Paths are Windows paths (win32::HostPath: '\' and any case). Reading
 // only: a file opens for GENERIC_READ with OPEN_EXISTING, a mapping is PAGE_READONLY over
-// a private mmap, and a 0-byte file cannot be mapped, as on Windows. Share modes are
-// accepted and not enforced. Failures answer the documented error values and set
-// GetLastError.
+// a private mmap, and a 0-byte file cannot be mapped, as on Windows. Share modes hold
+// within the process, as Windows holds them: a file open (or mapped) without
+// FILE_SHARE_READ cannot be opened again until every handle of that open is closed, and a
+// file open at all cannot be opened without FILE_SHARE_READ (ERROR_SHARING_VIOLATION).
+// Failures answer the documented error values and set GetLastError.
 #pragma once
 #include "platform/win32/file_system.h"
 #include "platform/win32/time.h"
@@ -22,6 +24,7 @@ using SIZE_T = std::size_t;
 #define PAGE_READONLY 0x02UL
 #define FILE_MAP_READ 0x0004UL
 #define ERROR_FILE_INVALID 1006L
+#define ERROR_SHARING_VIOLATION 32L
 
 // 100-nanosecond intervals since 1601-01-01 00:00 UTC.
 struct FILETIME {
@@ -90,4 +93,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
 namespace win32 {
 // FILETIME of a POSIX time (seconds and nanoseconds since 1970 UTC).
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds);
+// The bytes from the address to the end of the mapped view that holds it; 0 when no view
+// of MapViewOfFile holds it.
+std::size_t MappedBytesFrom(const void* address);
 }  // namespace win32

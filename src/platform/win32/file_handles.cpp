@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -29,7 +30,59 @@ std::unordered_map<HANDLE, std::unique_ptr<KernelObject>>& Registry()
     return *objects;
 }
 
+// The opens of each file that are alive, by device and inode, with the share mode each
+// allowed.
+struct FileKey {
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FileKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+std::mutex& ShareLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::map<FileKey, std::vector<ShareHold*>>& Shares()
+{
+    static auto* shares = new std::map<FileKey, std::vector<ShareHold*>>;
+    return *shares;
+}
+
 }  // namespace
+
+struct ShareHold {
+    FileKey key;
+    DWORD shareMode;
+    ~ShareHold()
+    {
+        std::lock_guard<std::mutex> hold(ShareLock());
+        auto it = Shares().find(key);
+        if (it == Shares().end()) return;
+        std::erase(it->second, this);
+        if (it->second.empty()) Shares().erase(it);
+    }
+};
+
+// Every open here reads, so it needs the others to share reading, and an open that shares
+// nothing needs to be the only one.
+static std::shared_ptr<ShareHold> TakeShare(dev_t dev, ino_t ino, DWORD shareMode)
+{
+    std::lock_guard<std::mutex> hold(ShareLock());
+    FileKey key{dev, ino};
+    auto& opens = Shares()[key];
+    bool refused = !opens.empty() && !(shareMode & FILE_SHARE_READ);
+    for (ShareHold* other : opens)
+        if (!(other->shareMode & FILE_SHARE_READ)) refused = true;
+    if (refused) {
+        if (opens.empty()) Shares().erase(key);
+        return nullptr;
+    }
+    auto share = std::make_shared<ShareHold>(ShareHold{key, shareMode});
+    opens.push_back(share.get());
+    return share;
+}
 
 KernelObject::~KernelObject() = default;
 FileObject::~FileObject()
@@ -78,7 +131,7 @@ BOOL CloseObject(HANDLE handle, KernelObject::Kind kind)
 
 }  // namespace win32
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD creationDisposition, DWORD, HANDLE)
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPVOID, DWORD creationDisposition, DWORD, HANDLE)
 {
     if (!path || !*path || access != GENERIC_READ || creationDisposition != OPEN_EXISTING) {
         win32::SetLastErrorCode(ERROR_INVALID_PARAMETER);
@@ -101,8 +154,15 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD creationDispo
         win32::SetLastErrorCode(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    auto share = win32::TakeShare(st.st_dev, st.st_ino, shareMode);
+    if (!share) {
+        ::close(fd);
+        win32::SetLastErrorCode(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     auto* file = new win32::FileObject;
     file->fd = fd;
+    file->share = std::move(share);
     return win32::RegisterObject(file);
 }
 

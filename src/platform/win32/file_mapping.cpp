@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -67,6 +68,7 @@ HANDLE CreateFileMappingA(HANDLE handle, LPVOID, DWORD protect, DWORD maximumSiz
     auto* mapping = new win32::MappingObject;
     mapping->fd = fd;
     mapping->size = size;
+    mapping->share = file->share;
     return win32::RegisterObject(mapping);
 }
 
@@ -95,6 +97,18 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD desiredAccess, DWORD offsetHigh, DWORD
     std::lock_guard<std::mutex> hold(ViewLock());
     Views()[view] = length;
     return view;
+}
+
+std::size_t win32::MappedBytesFrom(const void* address)
+{
+    std::lock_guard<std::mutex> hold(ViewLock());
+    auto it = Views().upper_bound(address);
+    if (it == Views().begin()) return 0;
+    --it;
+    auto* base = static_cast<const char*>(it->first);
+    auto* at = static_cast<const char*>(address);
+    if (std::less<const char*>()(at, base) || !std::less<const char*>()(at, base + it->second)) return 0;
+    return std::size_t(base + it->second - at);
 }
 
 BOOL UnmapViewOfFile(LPCVOID view)

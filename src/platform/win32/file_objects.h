@@ -4,6 +4,7 @@
 #include "platform/win32/file_api.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace win32 {
@@ -15,10 +16,15 @@ struct KernelObject {
     Kind kind;
 };
 
+// One open of a file (by device and inode) as the share rules see it: held by its file
+// handle and by mappings made from it, gone when the last of them closes.
+struct ShareHold;
+
 struct FileObject : KernelObject {
     FileObject() : KernelObject(File) {}
     ~FileObject() override;
     int fd = -1;
+    std::shared_ptr<ShareHold> share;
 };
 
 struct MappingObject : KernelObject {
@@ -26,6 +32,7 @@ struct MappingObject : KernelObject {
     ~MappingObject() override;
     int fd = -1;  // its own descriptor, so closing the file leaves the mapping usable
     std::uint64_t size = 0;
+    std::shared_ptr<ShareHold> share;
 };
 
 struct SearchObject : KernelObject {

@@ -1,12 +1,82 @@
 #include "platform/win32/window.h"
 
 #include "platform/host/host.h"
+#include "platform/host/keys.h"
 #include "platform/win32/time.h"
 
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+
+namespace {
+// The host's key events carry virtual-key numbers of their own; they go out as wParam unchanged,
+// so every code named here must be the host's number for that key.
+constexpr int kKeyPairs[][2] = {
+    {VK_LBUTTON, host::key::LButton},
+    {VK_RBUTTON, host::key::RButton},
+    {VK_MBUTTON, host::key::MButton},
+    {VK_BACK, host::key::Back},
+    {VK_TAB, host::key::Tab},
+    {VK_RETURN, host::key::Return},
+    {VK_SHIFT, host::key::Shift},
+    {VK_CONTROL, host::key::Control},
+    {VK_MENU, host::key::Menu},
+    {VK_PAUSE, host::key::Pause},
+    {VK_CAPITAL, host::key::Capital},
+    {VK_ESCAPE, host::key::Escape},
+    {VK_SPACE, host::key::Space},
+    {VK_PRIOR, host::key::Prior},
+    {VK_NEXT, host::key::Next},
+    {VK_END, host::key::End},
+    {VK_HOME, host::key::Home},
+    {VK_LEFT, host::key::Left},
+    {VK_UP, host::key::Up},
+    {VK_RIGHT, host::key::Right},
+    {VK_DOWN, host::key::Down},
+    {VK_SNAPSHOT, host::key::Snapshot},
+    {VK_INSERT, host::key::Insert},
+    {VK_DELETE, host::key::Delete},
+    {VK_LWIN, host::key::LWin},
+    {VK_RWIN, host::key::RWin},
+    {VK_APPS, host::key::Apps},
+    {VK_NUMPAD0, host::key::Numpad0},
+    {VK_MULTIPLY, host::key::Multiply},
+    {VK_ADD, host::key::Add},
+    {VK_SUBTRACT, host::key::Subtract},
+    {VK_DECIMAL, host::key::Decimal},
+    {VK_DIVIDE, host::key::Divide},
+    {VK_F1, host::key::F1},
+    {VK_F10, host::key::F10},
+    {VK_F12, host::key::F12},
+    {VK_NUMLOCK, host::key::NumLock},
+    {VK_SCROLL, host::key::Scroll},
+    {VK_LSHIFT, host::key::LShift},
+    {VK_RSHIFT, host::key::RShift},
+    {VK_LCONTROL, host::key::LControl},
+    {VK_RCONTROL, host::key::RControl},
+    {VK_LMENU, host::key::LMenu},
+    {VK_RMENU, host::key::RMenu},
+    {VK_OEM_1, host::key::Oem1},
+    {VK_OEM_PLUS, host::key::OemPlus},
+    {VK_OEM_COMMA, host::key::OemComma},
+    {VK_OEM_MINUS, host::key::OemMinus},
+    {VK_OEM_PERIOD, host::key::OemPeriod},
+    {VK_OEM_2, host::key::Oem2},
+    {VK_OEM_3, host::key::Oem3},
+    {VK_OEM_4, host::key::Oem4},
+    {VK_OEM_5, host::key::Oem5},
+    {VK_OEM_6, host::key::Oem6},
+    {VK_OEM_7, host::key::Oem7},
+};
+constexpr bool KeysAgree()
+{
+    for (const auto& pair : kKeyPairs)
+        if (pair[0] != pair[1]) return false;
+    return true;
+}
+static_assert(KeysAgree(), "a VK_ code differs from the host's key number");
+}  // namespace
 
 namespace {
 

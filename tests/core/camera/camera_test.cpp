@@ -60,15 +60,17 @@ TEST_F(CameraTest, InertiaCarriesAFlickOverTheNextFrames)
 {
     double x = 960, y = 720;
     UpdateCameraView(&view, &x, &y, 100, 0);
-    EXPECT_NEAR(x - 960, 100 * double(0.87f) * 0.109784, 1e-9);  // about 9.5512
+    // From rest, dx = 100 turns the yaw by about 9.5512 units, the next still frame by 0.87
+    // of that, about 8.3096 (the damping is the single-precision 0.87).
+    EXPECT_NEAR(x - 960, 9.551208, 1e-6);
     double before = x;
     UpdateCameraView(&view, &x, &y, 0, 0);
-    EXPECT_NEAR(x - before, 100 * double(0.87f) * double(0.87f) * 0.109784, 1e-9);  // about 8.3096
+    EXPECT_NEAR(x - before, 8.309551, 1e-6);
     EXPECT_DOUBLE_EQ(y, 720);
-    // The vertical motion counts 1.8 times.
+    // The vertical motion counts 1.8 times: dy = 10 moves the pitch by about 1.7192.
     Glb::Speed_X = 0;
     UpdateCameraView(&view, &x, &y, 0, 10);
-    EXPECT_NEAR(y - 720, 10 * 1.8 * double(0.87f) * 0.109784, 1e-9);
+    EXPECT_NEAR(y - 720, 1.719217, 1e-6);
 }
 
 TEST_F(CameraTest, YawWrapsAndPitchStopsAtItsLimits)

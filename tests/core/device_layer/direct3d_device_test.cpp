@@ -21,6 +21,8 @@ protected:
     {
         devicetest::UseWindow();
         devicetest::UsePrivateLog();
+        savedResolution_ = Glb::ResolutionNum;
+        savedBits_ = Glb::ScreenBitsNum;
     }
     void TearDown() override
     {
@@ -29,7 +31,12 @@ protected:
         host::test::ClearFaults();
         host::test::CaptureFrames(false);
         devicetest::TakeLog();
+        // The fallback lowers the mode it was asked for.
+        Glb::ResolutionNum = savedResolution_;
+        Glb::ScreenBitsNum = savedBits_;
     }
+    int savedResolution_ = 0;
+    int savedBits_ = 0;
 };
 
 const char* const kRes[5] = {"640x480", "800x600", "1024x768", "1280x1024", "1600x1200"};

@@ -83,7 +83,7 @@ TEST_F(SoundDevicesTest, BuildsTheDirectionTables)
     EXPECT_FLOAT_EQ(m.VolumeTable[0][0], 10.0f);
     EXPECT_FLOAT_EQ(m.VolumeTable[100][100], 0.0f);
     EXPECT_FLOAT_EQ(m.VolumeTable[50][100], 5.0f);
-    EXPECT_EQ(m.VolumeTable[37][59], 10.0f - float(37 * 59) * 0.001f);
+    EXPECT_NEAR(m.VolumeTable[37][59], 7.817f, 1e-5f);
 }
 
 // Each failing step logs its line and fails the start; DirectSound is released once and

@@ -41,11 +41,19 @@ TEST_F(LogTest, KeepsTextsLongerThanTheClassicBuffer)
     EXPECT_EQ(Log(), line + "\r\n");
 }
 
+// A log that cannot be opened loses the line and nothing else: no folder or file is made for
+// it, and the next line goes to the log as soon as it can be written again.
 TEST_F(LogTest, AnUnwritableLogIsSilentlySkipped)
 {
-    std::strcpy(Glb::LogFileName, "/nonexistent-dir\\dump.log");
-    WriteLog("lost\n");
-    SUCCEED();
+    const std::string writable = Glb::LogFileName;
+    const std::string unwritable = dir_.path() + "/missing-folder\\dump.log";
+    std::strncpy(Glb::LogFileName, unwritable.c_str(), sizeof Glb::LogFileName - 1);
+    WriteLog("lost %s\n", "line");
+    EXPECT_FALSE(PathExists(dir_ / "missing-folder"));
+    EXPECT_FALSE(PathExists(dir_ / "dump.log"));
+    std::strncpy(Glb::LogFileName, writable.c_str(), sizeof Glb::LogFileName - 1);
+    WriteLog("kept\n");
+    EXPECT_EQ(Log(), "kept\r\n");
 }
 
 TEST_F(LogTest, InitGlobalsStartsAFreshLogInTheCurrentDirectory)

@@ -199,10 +199,20 @@ TEST_F(SettingsFile, AFileThatCannotBeCreatedIsLogged)
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"Settings.ini"});
 }
 
-TEST(Globals, InitGlobalsGivesEveryDefault)
+namespace {
+// InitGlobals points the log at the current directory; the log of the run is put back.
+class Globals : public testing::Test {
+protected:
+    void SetUp() override { std::memcpy(savedLog_, Glb::LogFileName, sizeof savedLog_); }
+    void TearDown() override { std::memcpy(Glb::LogFileName, savedLog_, sizeof savedLog_); }
+
+private:
+    char savedLog_[sizeof Glb::LogFileName];
+};
+}  // namespace
+
+TEST_F(Globals, InitGlobalsGivesEveryDefault)
 {
-    char savedLog[sizeof Glb::LogFileName];
-    std::memcpy(savedLog, Glb::LogFileName, sizeof savedLog);
     Set(Values{4, 0, 1, 1, 1, 1, 0});
     Glb::isDEBUG_SCRIPT = Glb::isDEBUG_MP3_SOUND = Glb::isOFF_MP3_SOUND = Glb::isAIL_SUCCES = 1;
     Glb::OSVersion = 6;
@@ -217,5 +227,4 @@ TEST(Globals, InitGlobalsGivesEveryDefault)
     EXPECT_EQ(Glb::Mouse_dX + Glb::Mouse_dY + Glb::isMyReadDDS, 0);
     char cwd[4096];
     EXPECT_EQ(std::string(Glb::LogFileName), std::string(getcwd(cwd, sizeof cwd)) + "\\dump.log");
-    std::memcpy(Glb::LogFileName, savedLog, sizeof savedLog);
 }

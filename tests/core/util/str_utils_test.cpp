@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -190,8 +191,8 @@ namespace {
 std::vector<std::string> Statements(QTextHandle handle)
 {
     std::vector<std::string> got;
-    char out[QSTR_WORK_SIZE + 1];
-    while (QStr_ReadStatement(handle, out, 1000) && got.size() < 20) got.push_back(out);
+    QStatementText out;
+    while (QStr_ReadStatement(handle, out, 1000) && got.size() < 20) got.push_back(out.Text);
     return got;
 }
 
@@ -240,8 +241,24 @@ TEST(QStrReadStatement, RefusesAStatementLongerThanItsBuffer)
     coretest::WriteFile(dir / "t.psc", coretest::ScriptPack({{"t", lines}}));
     QPackSceneScripts pack;
     ASSERT_EQ(pack.Load((dir / "t.psc").c_str()), 1);
-    char out[QSTR_WORK_SIZE + 1] = "untouched";
+    QStatementText out = {"untouched"};
     EXPECT_EQ(QStr_ReadStatement(pack.GetLines4File("t"), out, 1000), 0);
-    EXPECT_STREQ(out, "untouched");
+    EXPECT_STREQ(out.Text, "untouched");
     EXPECT_NE(log.Text().find("QStr_ReadStatement(): Error! statement longer than 5000 characters\n"), std::string::npos);
+}
+
+// A statement of exactly the room there is fills it, terminator included.
+TEST(QStrReadStatement, AStatementAsLongAsItsRoomFits)
+{
+    coretest::TempDir dir;
+    std::vector<std::string> lines(5, std::string(999, 'x'));
+    lines.push_back(std::string(QStatementText::Capacity - 5 * 999, 'y') + ";");
+    lines.push_back("}");
+    coretest::WriteFile(dir / "t.psc", coretest::ScriptPack({{"t", lines}}));
+    QPackSceneScripts pack;
+    ASSERT_EQ(pack.Load((dir / "t.psc").c_str()), 1);
+    QStatementText out;
+    ASSERT_EQ(QStr_ReadStatement(pack.GetLines4File("t"), out, 1000), 1);
+    EXPECT_EQ(std::strlen(out.Text), size_t(QStatementText::Capacity));
+    EXPECT_EQ(out.Text[QStatementText::Capacity - 1], 'y');
 }

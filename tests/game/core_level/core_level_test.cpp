@@ -1,6 +1,7 @@
 #include "core/globals.h"
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "platform/dinput8/dinput.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
 #include "../../support/main_object_support.h"
@@ -8,8 +9,37 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// A mouse whose reads fail or give the set motion, and that counts its acquisitions.
+class ScriptedMouse final : public IDirectInputDevice8A {
+public:
+    bool failing = false;
+    LONG motionX = 0;
+    int acquires = 0;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT SetDataFormat(LPCDIDATAFORMAT) override { return DI_OK; }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
+    HRESULT Acquire() override
+    {
+        ++acquires;
+        return DIERR_OTHERAPPHASPRIO;
+    }
+    HRESULT Unacquire() override { return DI_OK; }
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override
+    {
+        if (failing || size != sizeof(DIMOUSESTATE2)) return DIERR_NOTACQUIRED;
+        DIMOUSESTATE2 state{};
+        state.lX = motionX;
+        std::memcpy(data, &state, sizeof state);
+        return DI_OK;
+    }
+};
 
 // A game directory with the generated Global files and six faces of distinct colours,
 // and the main object started in it up to its first level's Init.
@@ -42,6 +72,7 @@ protected:
 
     void TearDown() override
     {
+        if (Glb::DirectInputMouse == &mouse_) Glb::DirectInputMouse = nullptr;
         Quest_3D.QDX9_Cube_Core::Release();
         DestroyWindow(Glb::hWnd);
         UnregisterClassA("Velm_Window_Class", Glb::hInstance);
@@ -79,6 +110,7 @@ protected:
     std::vector<std::string> Log() { return LinesOf(ReadWholeFile(*game_ / "dump.log")); }
 
     static inline TempDir* game_ = new TempDir;
+    ScriptedMouse mouse_;
 };
 
 }  // namespace
@@ -135,6 +167,37 @@ TEST_F(CoreLevelTest, TheViewShowsTheFaceOfItsPosition)
         EXPECT_EQ(frame.At(512, 10) & 0xFFFFFF, 0u) << c.face;
         EXPECT_EQ(frame.At(512, 700) & 0xFFFFFF, 0u) << c.face;
     }
+}
+
+// A read the mouse refuses (the window lost the focus) asks for the mouse back once, leaves
+// the deltas alone and turns nothing; a good read turns the view by its motion.
+TEST_F(CoreLevelTest, AFailedMouseReadTakesTheMouseBackOnceAndTurnsNothing)
+{
+    StartDevices();
+    Glb::DirectInputMouse = &mouse_;
+    mouse_.failing = true;
+    int dx = 7, dy = 7;
+    for (int read = 1; read <= 3; ++read) {
+        EXPECT_EQ(Quest_3D.GetMouseState(&dx, &dy), 0);
+        EXPECT_EQ(mouse_.acquires, read);
+        EXPECT_EQ(dx, 7);
+        EXPECT_EQ(dy, 7);
+    }
+
+    mouse_.failing = false;
+    mouse_.motionX = 100;
+    FrameAt(960, 720);
+    EXPECT_NEAR(Glb::X_x - 960, 9.551208, 1e-6);  // from rest, dx = 100 turns by about 9.5512
+    EXPECT_EQ(Glb::Mouse_dX, 100);
+
+    // The last good read's motion must not go on turning the view.
+    mouse_.failing = true;
+    const int before = mouse_.acquires;
+    FrameAt(960, 720);
+    EXPECT_DOUBLE_EQ(Glb::X_x, 960);
+    EXPECT_DOUBLE_EQ(Glb::Y_y, 720);
+    EXPECT_EQ(Glb::Mouse_dX, 0);
+    EXPECT_EQ(mouse_.acquires, before + 1);
 }
 
 TEST_F(CoreLevelTest, AMissingMeshLogsAndTheRestStillLoads)

@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
-#include "sound_test_support.h"
+#include "../../support/sound_test_support.h"
 #include "../../support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -100,7 +100,7 @@ TEST_F(DeviceTest, IsLostOnlyWhenTheSwitchboardSays)
 {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    host::test::SetFault("DeviceLost", 0);
+    host::test::SetFaultOnce("DeviceLost", 0);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);

@@ -67,7 +67,7 @@ TEST_F(VelmPack, FilePacksReadBackByteForByte)
     Result built = Run(args);
     ASSERT_EQ(built.status, 0) << built.err;
 
-    EXPECT_EQ(Run({"list", "scene.pvd"}).out, "Face_001.BIK\t512\nempty.dds\t0\nabc\t1\nSprite.dds\t5\n");
+    EXPECT_EQ(Run({"list", "scene.pvd"}).out, "name\tbytes\nFace_001.BIK\t512\nempty.dds\t0\nabc\t1\nSprite.dds\t5\n");
     for (auto& f : files) {
         Result r = Run({"extract", "scene.pvd", "sub\\" + f.first});
         EXPECT_EQ(r.status, 0) << f.first;
@@ -95,7 +95,7 @@ TEST_F(VelmPack, ScriptPacksHoldTheLinesWithoutTheirEnds)
     Make("empty.txt", "");
     Result built = Run({"scripts", "scene.psc", "Scene.scc", "cell.txt", "empty.txt"});
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_EQ(Run({"list", "scene.psc"}).out, "Scene.scc\t4\ncell.txt\t3\nempty.txt\t0\n");
+    EXPECT_EQ(Run({"list", "scene.psc"}).out, "name\tlines\nScene.scc\t4\ncell.txt\t3\nempty.txt\t0\n");
     EXPECT_EQ(Run({"extract", "scene.psc", "SCENE.SCC"}).out, "&Cells\n{\n\n}");
     EXPECT_EQ(Run({"extract", "scene.psc", "cell.txt"}).out, "PlayAVI(3);\n" + longest + "\nlast without end");
     EXPECT_EQ(Run({"extract", "scene.psc", "empty.txt"}).out, "");
@@ -140,10 +140,20 @@ TEST_F(VelmPack, ErrorsLeaveNoPackBehind)
     EXPECT_EQ(coretest::ReadFile(dir / "old.pvd"), "previous");
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 
-    // Packs that cannot be read.
-    for (const char* pack : {"missing.pvd", "old.pvd", "ok.psc"}) {
-        Make("ok.psc", "junk");
-        EXPECT_NE(Run({"list", pack}).status, 0) << pack;
-        EXPECT_NE(Run({"extract", pack, "x"}).status, 0) << pack;
+    // Packs that cannot be read: a missing file is told from a file of the wrong kind.
+    Make("ok.psc", "junk");
+    struct Unreadable { const char* pack; const char* message; };
+    const Unreadable unreadable[] = {
+        {"missing.pvd", "missing.pvd: No such file or directory"},
+        {"old.pvd", "old.pvd: not a file pack"},
+        {"ok.psc", "ok.psc: not a script pack"},
+    };
+    for (const Unreadable& u : unreadable) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list", u.pack}, std::vector<std::string>{"extract", u.pack, "x"}}) {
+            Result r = Run(args);
+            EXPECT_EQ(r.status, 1) << args[0] << " " << u.pack;
+            EXPECT_NE(r.err.find(u.message), std::string::npos) << r.err;
+        }
     }
 }

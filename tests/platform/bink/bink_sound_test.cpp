@@ -1,4 +1,4 @@
-#include "sound_test_support.h"
+#include "../../support/sound_test_support.h"
 
 #include "platform/bink/bink.h"
 #include "platform/bink/bink_sound.h"

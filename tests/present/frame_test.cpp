@@ -2,9 +2,9 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
-#include "../../support/game_fixture.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../support/game_fixture.h"
+#include "../support/main_object_support.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,8 @@ protected:
 
     void SetUp() override
     {
+        savedResolution_ = Glb::ResolutionNum;
+        savedBits_ = Glb::ScreenBitsNum;
         Glb::ResolutionNum = 2;
         Glb::ScreenBitsNum = 1;
         RebuildMainObjectIn(game_->path());
@@ -55,7 +57,11 @@ protected:
         host::test::CaptureFrames(false);
         host::test::UseManualClock(false);
         host::test::ClearFaults();
+        Glb::ResolutionNum = savedResolution_;
+        Glb::ScreenBitsNum = savedBits_;
     }
+    int savedResolution_ = 0;
+    int savedBits_ = 0;
 
     static void StartDisplay()
     {
@@ -319,7 +325,7 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
 {
     Quest_3D.ScriptManager.CurrScene = "Puzzle_Menu";
     Quest_3D.StepTimer.Arm(8, 20.0f);
-    host::test::SetFault("DeviceLost", 0);
+    host::test::SetFaultOnce("DeviceLost", 0);
     BOOL answer = FALSE;
     host::test::AdvanceClock(0.01);
     host::test::CaptureFrames(true);
@@ -345,7 +351,7 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
     EXPECT_TRUE(Near(Centre(frame), kFront)) << std::hex << Centre(frame);
 
     // Lost again, and Direct3D cannot be made again.
-    host::test::SetFault("DeviceLost", 0);
+    host::test::SetFaultOnce("DeviceLost", 0);
     EXPECT_TRUE(Quest_3D.Render());
     host::test::SetFault("Direct3DCreate8", -1);
     EXPECT_FALSE(Quest_3D.Render());
@@ -436,7 +442,6 @@ TEST_F(FrameTest, TheRebuildLogsItsModeAndFailsWhenTheDeviceCannotBeMade)
     EXPECT_EQ(Quest_3D.RestoreScreen(), 0);
     host::test::ClearFaults();
     EXPECT_TRUE(ContainsInOrder(Log(), {"RestoreScreen(1024x768,16bit):", "QDX9_Quest::RestoreScreen(): Error InitDirect3DDevice(0,0)"}));
-    Glb::ScreenBitsNum = 1;
 }
 
 // Release frees every device object of the level, can run again, and puts an item in the
@@ -543,7 +548,6 @@ TEST_F(FrameTest, At1280TheStripBelowTheFourByThreeAreaIsBlack)
     ASSERT_EQ(frame.height, 1024);
     for (int y : {900, 960, 1023}) EXPECT_EQ(frame.At(640, y) & 0xFFFFFF, 0u) << y;
     EXPECT_TRUE(Near(frame.At(640 + 96, 40 + 400) & 0xFFFFFF, kFront));
-    Glb::ResolutionNum = 2;
 }
 
 // Each format clears its own count of 32-bit words per row: a 16-bit row of odd width

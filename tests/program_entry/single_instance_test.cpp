@@ -1,5 +1,5 @@
-#include "../../support/game_fixture.h"
-#include "../../support/temp_dir.h"
+#include "../support/game_fixture.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "sound_test_support.h"
+#include "../../support/sound_test_support.h"
 
 #include "platform/dsound8/dsound.h"
 #include "platform/dsound8/dsound_objects.h"
@@ -69,7 +69,7 @@ TEST_F(DirectSoundTest, VolumeScalesTheAmplitudeByTenToTheVolumeOver2000)
     const double full = Rms(host::test::RenderAudio(8192), 0);
     ASSERT_GT(full, 0.05);
     struct Case { LONG volume; double ratio; };
-    const Case cases[] = {{-2000, 0.1}, {-600, std::pow(10.0, -0.3)}, {0, 1.0}, {DSBVOLUME_MIN, 0.0}};
+    const Case cases[] = {{-2000, 0.1}, {-600, 0.501187}, {0, 1.0}, {DSBVOLUME_MIN, 0.0}};
     for (const Case& c : cases) {
         ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
         host::test::RenderAudio(4096);  // past the gain ramp

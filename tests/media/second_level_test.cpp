@@ -2,7 +2,7 @@
 // up: what Init makes, what Release takes down, and the mouse read at the end of a script.
 #include "core/globals.h"
 #include "platform/host/test_controls.h"
-#include "script_test_support.h"
+#include "../script/script_test_support.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 

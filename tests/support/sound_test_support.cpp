@@ -1,4 +1,4 @@
-#include "../../support/test_window.h"
+#include "test_window.h"
 #include "sound_test_support.h"
 
 #include "platform/host/test_controls.h"

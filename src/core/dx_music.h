@@ -1,5 +1,6 @@
 // The DirectMusic holder of the main object: the performance and the loader that the
-// positional sound tracks play through, and the lookup tables that place them.
+// positional sound tracks play through, and the lookup tables that place them. The first
+// level holds it as a member, so it is declared here; the sound code defines it.
 #pragma once
 #include "platform/dmusic/dmusici.h"
 

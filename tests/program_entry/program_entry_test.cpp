@@ -1,15 +1,17 @@
-#include "core/program_entry.h"
+#include "program_entry.h"
 #include "platform/host/test_controls.h"
-#include "../../support/game_fixture.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../support/game_fixture.h"
+#include "../support/main_object_support.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -20,13 +22,18 @@ struct Outcome {
 };
 
 // Runs the program entry in a child process started in a game directory (or an empty one),
-// with the named platform calls failing, and collects what it leaves behind.
-Outcome RunProgram(const std::vector<std::string>& failing, bool closeWindow, bool withGame = true)
+// with the named platform calls failing, and collects what it leaves behind. A child that
+// does not end by itself is stopped by an alarm, so a loop that should never have started
+// shows as a killed child instead of a hang.
+Outcome RunProgram(const std::vector<std::string>& failing, bool closeWindow, bool withGame = true,
+                   const std::function<void(const TempDir&)>& prepare = {}, bool* settingsWritten = nullptr)
 {
     TempDir dir;
     if (withGame) CopyGameFixtureTo(dir.path());
+    if (prepare) prepare(dir);
     pid_t child = fork();
     if (child == 0) {
+        alarm(20);
         RebuildMainObjectIn(dir.path());
         for (const std::string& call : failing) host::test::SetFault(call, -1);
         if (closeWindow) host::test::PushClose();
@@ -40,9 +47,27 @@ Outcome RunProgram(const std::vector<std::string>& failing, bool closeWindow, bo
     int status = 0;
     waitpid(child, &status, 0);
     out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    out.log = LinesOf(ReadWholeFile(dir / "dump.log"));
+    if (!std::filesystem::is_directory(dir / "dump.log")) out.log = LinesOf(ReadWholeFile(dir / "dump.log"));
     out.boxes = LinesOf(ReadWholeFile(dir / "boxes.txt"));
+    if (settingsWritten) *settingsWritten = PathExists(dir / "Settings.ini");
     return out;
+}
+
+// Whether lines beginning with each of the prefixes follow each other in this order (other
+// lines may come between).
+bool PrefixesInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes,
+                     std::string* missing)
+{
+    size_t at = 0;
+    for (const std::string& prefix : prefixes) {
+        while (at < lines.size() && lines[at].rfind(prefix, 0) != 0) ++at;
+        if (at == lines.size()) {
+            *missing = prefix;
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 const std::vector<std::string> kShutDown = {
@@ -74,7 +99,7 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
         const char* logLine;
         const char* box;  // "caption|text", or null for none
         bool shutDown;
-        int exitCode;
+        int exitCode;     // -1: not looked at here, but the program must end by itself
     };
     const Case cases[] = {
         {"LoadLibraryA", "This version of DirectX < 8.1!!!",
@@ -88,17 +113,22 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
         {"Direct3DCreate8", "WinMain(): Error creating Direct3D",
          "Erstellungsfehler Direct3D|Fehler bei Erstellung von Direct3D.", true, 0},
         {"CreateDevice", "WinMain(): Error initializing Direct3D Device", nullptr, true, 0},
-        {"QDX9_Cube_func::InitScriptManager", nullptr, nullptr, true, 0},
+        {"QDX9_Cube_func::InitScriptManager", "InitScriptManager(): Error in ScriptManager!", nullptr, true, -1},
     };
     for (const Case& c : cases) {
         // The close is queued too, so a step that does not fail ends in a failed check, not a
         // hang. (A frame fails only when a lost device cannot be rebuilt: the frame's own
         // tests cover it.)
         // The script manager's start fails where the game's globals and items are missing.
+        // No close is queued for it: a message loop that ran after that failure would not
+        // end, and the alarm would stop the child.
         bool noGame = std::string(c.failing) == "QDX9_Cube_func::InitScriptManager";
-        Outcome out = noGame ? RunProgram({}, true, false) : RunProgram({c.failing}, true);
+        Outcome out = noGame ? RunProgram({}, false, false) : RunProgram({c.failing}, true);
         SCOPED_TRACE(c.failing);
-        EXPECT_EQ(out.exitCode, c.exitCode);
+        if (c.exitCode >= 0)
+            EXPECT_EQ(out.exitCode, c.exitCode);
+        else
+            EXPECT_LT(out.exitCode, 128) << "the program did not end by itself";
         size_t banner = Banner(out.log);
         ASSERT_LT(banner + 1, out.log.size());
         EXPECT_EQ(out.log[banner + 1].rfind("Start Date&Time: ", 0), 0u);
@@ -120,6 +150,14 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
             order.push_back("WinMain(): __finally Start");
             EXPECT_TRUE(ContainsInOrder(out.log, order));
         }
+        if (noGame) {
+            // Nothing runs between the script manager's failure and the shut-down: no frame,
+            // no message handling.
+            auto failed = std::find(out.log.begin(), out.log.end(), c.logLine);
+            auto finally = std::find(failed, out.log.end(), "WinMain(): __finally Start");
+            ASSERT_NE(finally, out.log.end());
+            for (auto it = failed + 1; it != finally; ++it) EXPECT_EQ(*it, "") << "ran after the failure";
+        }
     }
 }
 
@@ -127,19 +165,57 @@ TEST(WinMain, StartsInOrderAndClosingTheWindowRunsTheShutDownOnce)
 {
     Outcome out = RunProgram({}, true);
     EXPECT_EQ(out.exitCode, 0);
+    // Each step of the start leaves its line, in the order of the start: settings, window,
+    // sound, input, Direct3D, the device, the system probe, the presentation level, the
+    // script manager; then the shut-down.
+    const std::vector<std::string> steps = {
+        "WinMain(): VELM French ver 1.04 DBG 2.00 [04/11/11]",
+        "Start Date&Time: ",
+        "Log file         :[",
+        "QDX9_Cube_Core::LoadSettins(): ",
+        "QDX9_Cube_Core::CreateAppWindow(): pred FindWindow(): time = ",
+        "QDX9_Cube_Core::CreateAppWindow():    Success",
+        "MilesSoundInit(): <",
+        "QDX9_Cube_Core::InitDirectSound():    Success",
+        "QDX9_Cube_Core::InitDirectInput():    Success",
+        "QDX9_Cube_Core::CreateDirect3D():     Success",
+        "QDX9_Cube_Core::InitDirect3DDevice(): Success",
+        "GetOSVersion(): Microsoft Windows NT product family",
+        "QDX9_Cube::Init(): <",
+        "InitScriptManager(): <",
+        "InitScriptManager(): >",
+        "WinMain(): __finally Start",
+        "WinMain(): __finally : after Release();",
+        "WinMain(): __finally End",
+    };
     std::string missing;
-    EXPECT_TRUE(ContainsInOrder(out.log,
-                                {"WinMain(): VELM French ver 1.04 DBG 2.00 [04/11/11]",
-                                 "QDX9_Cube_Core::CreateAppWindow():    Success",
-                                 "GetOSVersion(): Microsoft Windows NT product family",
-                                 "WinMain(): __finally Start", "WinMain(): __finally : after Release();",
-                                 "WinMain(): __finally End"},
-                                &missing))
-        << missing;
-    EXPECT_EQ(std::count(out.log.begin(), out.log.end(), "WinMain(): __finally Start"), 1);
+    EXPECT_TRUE(PrefixesInOrder(out.log, steps, &missing)) << "missing or out of order: " << missing;
+    for (const std::string& step : steps) {
+        auto count = std::count_if(out.log.begin(), out.log.end(),
+                                   [&](const std::string& line) { return line.rfind(step, 0) == 0; });
+        EXPECT_EQ(count, 1) << step;
+    }
     size_t banner = Banner(out.log);
     ASSERT_LT(banner + 2, out.log.size());
     EXPECT_EQ(out.log[banner + 2].rfind("Log file         :[", 0), 0u);
+}
+
+// A log that cannot be written loses its lines, nothing more: the start runs on to the end
+// and the shut-down still writes the settings.
+TEST(WinMain, AnUnwritableLogDoesNotStopTheStart)
+{
+    bool settingsWritten = false;
+    Outcome out = RunProgram(
+        {}, true, true,
+        [](const TempDir& dir) {
+            // A folder in the log's place (with a file in it, so it cannot be deleted).
+            std::filesystem::create_directories(dir / "dump.log");
+            WriteWholeFile(dir / "dump.log/keep", "");
+        },
+        &settingsWritten);
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(out.boxes.empty());
+    EXPECT_TRUE(settingsWritten);
 }
 
 // The low-level hook swallows the system keys and passes everything else on.

@@ -1,4 +1,5 @@
-#include "core/program_entry.h"
+#include "program_entry.h"
+#include "core/util/file_utils.h"
 
 #include "core/globals.h"
 #include "core/log.h"
@@ -136,6 +137,7 @@ BOOL QDX9_Cube_Core::CreateAppWindow(int resolutionNum)
     }
     Glb::ResolutionNum = resolutionNum;
     if (!crt::_getcwd(GameDir, 300)) GameDir[0] = 0;
+    SetProgramGameDir(GameDir);
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
