@@ -6,6 +6,7 @@
 #include "core/pack/pack_scene_files.h"
 #include "platform/d3dx8/d3dx8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -151,4 +152,29 @@ int QTexture::LoadFile(const char* file, QPackSceneFiles* pack)
         path[sizeof path - 1] = 0;
     }
     return result;
+}
+
+// ---- A rectangle of a texture zeroed ----
+
+void ClearTextureRect(IDirect3DTexture8* texture, RECT rect)
+{
+    if (!texture) return;
+    D3DSURFACE_DESC desc{};
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return;
+    const LONG width = rect.right - rect.left;
+    LONG words = 0;
+    switch (desc.Format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8: words = width; break;
+    case D3DFMT_R8G8B8: words = width * 3 / 4; break;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5: words = width / 2; break;
+    default: return;
+    }
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, &rect, 0))) return;
+    auto* row = static_cast<std::uint8_t*>(locked.pBits);
+    for (LONG y = rect.top; y < rect.bottom; ++y, row += locked.Pitch)
+        if (words > 0) std::memset(row, 0, std::size_t(words) * 4);
+    texture->UnlockRect(0);
 }

@@ -31,3 +31,7 @@ private:
     int LoadManaged(const char* path, D3DFORMAT format, const char* name);
     void Remember(const char* path, UINT w, UINT h);
 };
+
+// Zeroes the rectangle of level 0 of the texture (formats X8R8G8B8, A8R8G8B8, R8G8B8,
+// R5G6B5 and X1R5G5B5, counted in 32-bit words per row).
+void ClearTextureRect(IDirect3DTexture8* texture, RECT rect);

@@ -9,15 +9,29 @@
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.AddHolder(this);
+    ScriptManager.Scene.pMedia = &SceneMedia;
+    Sound.Sounds.OnTrackDeleted = [](void* owner, const QSoundTrackClass* track) {
+        static_cast<QDX9_Cube_AnimSound*>(owner)->ForgetSoundTrack(track);
+    };
+    Sound.Sounds.OnTrackDeletedOwner = this;
 }
 
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
     ScriptManager.Scene.RemoveHolder(this);
+    ScriptManager.Scene.pMedia = nullptr;
+    Sound.Sounds.OnTrackDeleted = nullptr;
+    // The queues only refer to what the scene's lists own.
+    StartAVIs.UnSize();
+    StartSprites.UnSize();
 }
 
 void QDX9_Cube_AnimSound::OnScenaClear(QScenaClass& scene)
 {
+    if (&scene == &ScriptManager.Scene) ForgetScenaMedia();
+    // The scene's cells and scripts go: nothing may point at them afterwards.
+    KeyCell = nullptr;
+    PendingRunScript = nullptr;
     if (!RunScript) return;
     QScriptBlockClass* top = RunScript;
     while (top->pReturnScript) top = top->pReturnScript;
@@ -63,6 +77,7 @@ void QDX9_Cube_AnimSound::Release()
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNumsTmp\n");
     StartedSpritesNums.MaxElm = 0;
     WriteLog("QDX9_Cube_AnimSound::Release(): StartedSpritesNums\n");
+    StartSprites.UnSize();
     WriteLog("QDX9_Cube_AnimSound::Release(): StartSprites\n");
     // The animations' sounds waiting to start go with the animations.
     QScenaAVIsClass* avis = dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);
@@ -91,7 +106,7 @@ int QDX9_Cube_AnimSound::InitScriptManager()
 void QDX9_Cube_AnimSound::Init()
 {
     QDX9_Cube_Core::Init();
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     FullScrAnim.InitRect(Glb::ScreenWidths[index]);
     D3DXCreateTexture(Glb::g_d3d_device, 512, 512, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &StoreLoadInfo.StoredTex);
     ScreenDumpTex.Load_X8R8G8B8("Global\\TEMPTex.jpg");

@@ -3,7 +3,9 @@
 #pragma once
 #include "core/cube_core.h"
 #include "core/texture.h"
+#include "core/util/nums_array.h"
 #include "media/full_scr_anim.h"
+#include "media/scena_sprites.h"
 #include "media/sound/noise.h"
 #include "media/sound/sound_lists.h"
 #include "media/step_timer.h"
@@ -109,9 +111,47 @@ public:
     int NoiseCounter = 0;
     int PositionCounter = 0;
 
+    // ---- Scene animations, sprites and films ----
+    // Start the scene's animation record n (played once, backwards, with subtitles, in the
+    // background, along its path) with the next frame drawn. 1 when started.
+    int PlayAVI(int n);
+    int PlayAVI_Revers(int n, QNumsArrayClass* frames);
+    int PlayAVI_WithSubTitres(int n, const char* subTitresFile);
+    void LoadFonAVI(int n);
+    int PlayMoovedAVI(int n, QNumsArrayClass* frames);
+    // Show scene sprite n: into its face texture or the puzzle picture, for the alpha
+    // puzzle layer, or as the animation of a video sprite.
+    void ShowSprite(int n);
+    int PlaySpriteAlphaBINK(const char* fileName, int x, int y);
+    void ShowAlphaSprite(int n);
+    int PlayAlphaSpriteAlphaBINK(int number, QSpriteClass* sprite);
+    // 2 when the film started (the script waits for its end), 0 otherwise.
+    int StartFullScreenAnimate(const char* file, const char* text, const char* loopWord, const char* subTitresFile);
+    void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
+    // The film handler of the level above is installed, the current one kept for the end.
+    virtual void InstallFullScrAnimHandler() {}
+
+    // The start queues never hold what is deleted: whoever deletes an animation, a sprite
+    // or a sound track of an animation tells these first.
+    void ForgetAnimation(QAVIClass* avi);
+    void ForgetSprite(QSpriteClass* sprite);
+    void ForgetSoundTrack(const QSoundTrackClass* track);
+    // The ended animations of the list (which the frame deletes next).
+    void ForgetFinishedAnimations(const QAVIArrayClass& list);
+
+    QScenaSpritesClass SceneMedia;  // the scene's playing animations and sprites
+    QSpriteArrayClass StartSprites;  // refers: sprites for the alpha puzzle layer
+
 private:
     // The band of ScreenDumpTex into the film rectangle of TEMPTex, alpha made full.
     void CopyScreenDumpTex2TEMPTex4Transfuse(const RECT& source);
+    int StartPlayedAnimation(int n, bool inverseReverse, const char* const* logs);
+    // An animation's track that cannot sound is deleted; true when a usable one is left.
+    bool TakeUsableSoundTrack(QAVIClass* avi);
+    // 1000.0 (none) on flat screens, else the animation's centre on its face.
+    double SoundDirectionOf(QAVIClass* avi);
+    // Everything of the scene that the start queues may hold.
+    void ForgetScenaMedia();
 
 protected:
     // A scene that is emptied takes the running script with it when the script is one of

@@ -1,10 +1,11 @@
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/dxerr8/dxerr8.h"
 #include "platform/win32/time.h"
 #include "present/cube.h"
+
+#include <vector>
 
 void QDX9_Cube::UpdateAlphaPuzzleLayer(int toTexture)
 {
@@ -20,6 +21,36 @@ void QDX9_Cube::UpdateAlphaPuzzleLayer(int toTexture)
     UpdateAVICadrs2Textures(toTexture);
     RenderPuzzleAVIs();
     rts->EndScene();
+}
+
+void QDX9_Cube::OnClose_PlayAVI_Sinhro_With_Sprite()
+{
+    QAVIArrayClass& played = SceneMedia.Play_AVIs;
+    if (played.Size() == 0) return;
+    ForgetFinishedAnimations(played);
+    std::vector<int> spriteNums;
+    int count = 0;
+    if (played.DeleteFinishedSinhro(mapAVI2Sprite, spriteNums, count) && FullScrAnim.SubTitres) {
+        WriteLog("OnClose_PlayAVI_Sinhro_With_Sprite(): Delete FullScrAnim.SubTitres for Play AVI!\n");
+        FullScrAnim.ReleaseSubTitres();
+    }
+    for (int i = 0; i < count && i < int(spriteNums.size()); ++i) {
+        const int n = spriteNums[std::size_t(i)];
+        QSpriteClass* sprite = SceneMedia.Sprites[n];
+        if (!sprite) continue;
+        if (QSprite_NameHas(sprite->FileName, "_a.bik"))
+            ShowAlphaSprite(n);
+        else
+            ShowSprite(n);
+    }
+}
+
+void QDX9_Cube::DeleteFinishedMoovedAVIs()
+{
+    QAVIArrayClass& moving = SceneMedia.Mooved_AVIs;
+    if (moving.Size() == 0) return;
+    ForgetFinishedAnimations(moving);
+    moving.DeleteFinished();
 }
 
 BOOL QDX9_Cube::Render()
@@ -41,7 +72,7 @@ BOOL QDX9_Cube::Render()
     if (FAILED(device->BeginScene())) {
         WriteLog("Error Glb::g_d3d_device->BeginScene()!!\n");
     } else {
-        const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+        const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
         if (Glb::ScreenWidths[index] == 1280) {
             // The 5:4 screen's rows below the 4:3 area.
             const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
@@ -50,17 +81,18 @@ BOOL QDX9_Cube::Render()
             device->SetViewport(&pLayout->ViewportPicture);
         }
         if (pOnRender) (this->*pOnRender)(0);
-        // The inventory panel and the notebook opening animation come with their screens;
-        // so do the played and moving animations whose end the frame clears up.
-        PlaceholderStep("OnClose_PlayAVI_Sinhro_With_Sprite");
+        // (The inventory panel and the notebook opening animation come with their screens.)
+        OnClose_PlayAVI_Sinhro_With_Sprite();
+        DeleteFinishedMoovedAVIs();
         if (FAILED(device->EndScene())) WriteLog("Error Glb::g_d3d_device->EndScene()!!\n");
     }
     if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) WriteLog("Error Glb::g_d3d_device->Present!\n");
 
     QDX9_Cube::PostRender();
 
-    // The mouse. (A film and the main menu's start animation, which keep the mouse to
-    // themselves, come with their screens.)
+    // The mouse: a film keeps it to itself. (So does the main menu's start animation,
+    // which comes with the menu screens.)
+    if (FullScrAnim.AVI) return TRUE;
     if (Check_Mouse()) return TRUE;
     if (!MouseState.isMouseOn) return TRUE;
     if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) return TRUE;

@@ -18,11 +18,13 @@ QScenaAVIsClass* SceneAVIs(QScenaClass& scene) { return dynamic_cast<QScenaAVIsC
 void QDX9_Cube::PostRender()
 {
     if (FullScrAnim.AVI) {
-        // While a film plays: the music's fades, the ambient noise and the wait.
+        // While a film plays: the music's fades, the ambient noise, the wait, and the end
+        // of the film once it showed its last frame.
         OnHandleEventMP3();
         NoiseStep();
         if (StepTimer.Counter != 0) OnFadeStep();
-        // (The film's own sound and its end come with the films.)
+        StartSeparateFilmSound();
+        CloseEndedFullScrAnim();
         return;
     }
     const bool cubeScene = pOnRender == &QDX9_Cube::OnRenderCubeScene;
@@ -97,6 +99,12 @@ void QDX9_Cube::PostRender()
         NoiseStep();
     }
 
-    // (The sprites of the alpha layer and the end of played animations come with the media.)
+    // The alpha layer took its sprites in this frame.
+    StartSprites.UnSize();
+    // A script that played animations goes on once the last of them has ended.
+    if (SceneMedia.Play_AVIs.Size() == 0 && isPlay_AVIs && RunScript) {
+        Run_Script();
+        return;
+    }
     if (StepTimer.Counter != 0) OnFadeStep();
 }

@@ -37,8 +37,8 @@ void QDX9_Cube::OnFadeStep()
     if (isTransfuse) {
         isTransfuse = 0;
         Cursor.isCursorHidden = 0;
-        // (A cross-fade into a film ends here without the rest: the film's end resumes the
-        // script. Films come with their own screens.)
+        // A cross-fade into a film ends here, its colour left: the film's end resumes the script.
+        if (FullScrAnim.AVI) return;
     }
     if (MouseState.isGoTo) {
         MouseState.isGoTo = 0;
@@ -140,29 +140,4 @@ void QDX9_Cube_AnimSound::OnTransfuse()
         for (LONG x = 0; x < rect.right - rect.left; ++x) pixel[x] = (pixel[x] & 0x00FFFFFFu) | alpha;
     }
     TEMPTex.Get_Texture()->UnlockRect(0);
-}
-
-// ---- A rectangle of a texture zeroed ----
-
-void ClearTextureRect(IDirect3DTexture8* texture, RECT rect)
-{
-    if (!texture) return;
-    D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc))) return;
-    const LONG width = rect.right - rect.left;
-    LONG words = 0;
-    switch (desc.Format) {
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_A8R8G8B8: words = width; break;
-    case D3DFMT_R8G8B8: words = width * 3 / 4; break;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5: words = width / 2; break;
-    default: return;
-    }
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, &rect, 0))) return;
-    auto* row = static_cast<std::uint8_t*>(locked.pBits);
-    for (LONG y = rect.top; y < rect.bottom; ++y, row += locked.Pitch)
-        if (words > 0) std::memset(row, 0, std::size_t(words) * 4);
-    texture->UnlockRect(0);
 }

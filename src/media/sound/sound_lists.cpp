@@ -7,6 +7,7 @@
 
 void QSoundTrackArrayClass::LeaveQueues(const QSoundTrackClass* track)
 {
+    if (OnTrackDeleted) OnTrackDeleted(OnTrackDeletedOwner, track);
     for (QSoundTrackArrayClass* queue : Queues) {
         for (int i = queue->MaxElm - 1; i >= 0; --i)
             if (queue->PtrArray[i] == track) queue->RemoveElem(i);

@@ -21,6 +21,9 @@ public:
 
     // The start queues that point into this list; they do not own.
     std::vector<QSoundTrackArrayClass*> Queues;
+    // Told of every track this list deletes, before it goes (the animations that hold it).
+    void (*OnTrackDeleted)(void* owner, const QSoundTrackClass* track) = nullptr;
+    void* OnTrackDeletedOwner = nullptr;
 
 private:
     void LeaveQueues(const QSoundTrackClass* track);

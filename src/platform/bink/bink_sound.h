@@ -2,9 +2,12 @@
 // playing sound track, fed with the decoded samples as the film goes on.
 #pragma once
 #include "platform/bink/bink.h"
+#include "platform/bink/bink_file.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 
 namespace bink {
 
@@ -39,5 +42,37 @@ private:
 
 // Forgets the volumes set for a film that is closed.
 void ForgetFilm(HBINK bink);
+
+// The sound track that a film opened with BINKSNDTRACK plays: one audio track of the file,
+// decoded with the binkaudio decoders and heard through a SoundTrackOutput. It keeps about
+// half a second queued ahead of what is heard, topped up by the host's audio service from
+// the frame loop, so the caller never sees a thread; while it plays, what has been heard is
+// the film's clock.
+class FilmSoundTrack {
+public:
+    // Null (with `error` saying why) when the file has no such track, no sound output is
+    // set (BinkSetSoundSystem) or the decoder cannot be had. `bytes` must outlive the track.
+    static std::unique_ptr<FilmSoundTrack> Open(HBINK bink, std::span<const std::uint8_t> bytes,
+                                                const BinkFileInfo& info, U32 track, std::string& error);
+    ~FilmSoundTrack();
+    FilmSoundTrack(const FilmSoundTrack&) = delete;
+    FilmSoundTrack& operator=(const FilmSoundTrack&) = delete;
+
+    // Decodes and queues until the lead is reached or the track has no more packets.
+    void Fill();
+    // Seconds of the track heard since it opened.
+    double HeardSeconds() const;
+    // True while there is something left to hear (queued or still to decode).
+    bool Playing() const;
+    void Pause(bool paused);
+    int Rate() const;
+    int Channels() const;
+
+private:
+    FilmSoundTrack();
+    static void Service(void* owner);
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace bink

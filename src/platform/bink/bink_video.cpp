@@ -343,8 +343,10 @@ S32 BinkVideo::Copy(BINK& bink, void* dest, S32 destPitch, U32 destHeight, U32 d
     if (!scaler) return -1;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(scaler, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    int rowBytes = fw * t.bytes;
-    converted.resize(std::size_t(rowBytes) * std::size_t(fh));
+    // The converters write whole vector blocks: rows padded to 64 bytes and a spare row keep
+    // them inside the buffer at every width.
+    int rowBytes = (fw * t.bytes + 63) & ~63;
+    converted.resize(std::size_t(rowBytes) * std::size_t(fh + 1));
     std::uint8_t* outPlanes[4] = {converted.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {rowBytes, 0, 0, 0};
     sws_scale(scaler, current->data, current->linesize, 0, fh, outPlanes, outStrides);

@@ -79,7 +79,7 @@ static std::shared_ptr<ShareHold> TakeShare(dev_t dev, ino_t ino, DWORD shareMod
         if (opens.empty()) Shares().erase(key);
         return nullptr;
     }
-    auto share = std::make_shared<ShareHold>(ShareHold{key, shareMode});
+    std::shared_ptr<ShareHold> share(new ShareHold{key, shareMode});
     opens.push_back(share.get());
     return share;
 }
