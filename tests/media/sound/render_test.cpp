@@ -2,6 +2,8 @@
 // heard after it, placed for the view in a cube scene and without direction elsewhere.
 #include "sound_level_support.h"
 
+#include "media/video/avi_class.h"
+
 #include <cstdlib>
 
 using namespace soundlevel;
@@ -75,4 +77,30 @@ TEST_F(RenderSoundTest, CubeSceneSoundIsPlacedForTheView)
     for (int i = 0; i < 4; ++i) Frame();
     auto [left2, right2] = Heard();
     EXPECT_GT(right2, 10 * left2) << "it follows the view";
+}
+
+// The sound of an animation started since the last frame starts with the frame, placed for
+// the view; the queue is empty afterwards.
+TEST_F(RenderSoundTest, AnAnimationsSoundStartsWithTheFrame)
+{
+    const std::string film = *game_ / "anim.bik";
+    const std::string make = std::string(VELM_BINARY_DIR) + "/tools/velm-bink " + film + " " +
+                             (*game_ / "Global/TEMPTex.jpg") + " " + (*game_ / "Global/TEMPTex.jpg") + " > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    QPlay_AVIClass avi(7, film.c_str(), Game("Global/Sound/tone.wav").c_str(), 0, 0, 0, nullptr, 0, 0);
+    ASSERT_EQ(avi.OpenError, 0);
+    ASSERT_NE(avi.SoundTrack, nullptr) << "the animation's sound is a positional track";
+    EXPECT_EQ(avi.SoundTrack->isSoundOk(), 1);
+    EXPECT_EQ(avi.SoundTrack->Direction, 0);
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    Glb::X_x = 480;
+    Quest_3D.Sound.StartSoundAVIs.Add(&avi);
+    auto [beforeL, beforeR] = Heard();
+    EXPECT_LT(beforeL + beforeR, 1e-5);
+    Frame();
+    EXPECT_EQ(Quest_3D.Sound.StartSoundAVIs.Size(), 0);
+    auto [left, right] = Heard();
+    EXPECT_GT(left, 10 * right) << "yaw 480 against direction 0: the sound is on the left";
+    delete avi.SoundTrack;
+    avi.SoundTrack = nullptr;
 }
