@@ -104,3 +104,26 @@ TEST_F(RenderSoundTest, AnAnimationsSoundStartsWithTheFrame)
     delete avi.SoundTrack;
     avi.SoundTrack = nullptr;
 }
+
+// The two MP3 switches come from the script variables when the script manager starts;
+// with OFF_MP3_SOUND no music or noise plays afterwards.
+TEST_F(RenderSoundTest, TheMP3SwitchesComeFromTheScriptVariables)
+{
+    struct Case { const char* value; int on; };
+    for (const Case& c : {Case{"FALSE", 0}, Case{"true", 1}, Case{"TRUE", 1}}) {
+        Glb::isOFF_MP3_SOUND = Glb::isDEBUG_MP3_SOUND = 0;
+        for (const char* name : {"OFF_MP3_SOUND", "DEBUG_MP3_SOUND"}) {
+            QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName(name);
+            ASSERT_NE(variable, nullptr) << name;
+            variable->Set(c.value);
+        }
+        EXPECT_EQ(Quest_3D.QDX9_Cube_AnimSound::InitScriptManager(), 1);
+        EXPECT_EQ(Glb::isOFF_MP3_SOUND, c.on) << c.value;
+        EXPECT_EQ(Glb::isDEBUG_MP3_SOUND, c.on) << c.value;
+    }
+    EXPECT_EQ(Quest_3D.StartMP3("$\\tone_3s.mp3", 0, 0, 100), 1);
+    EXPECT_EQ(Quest_3D.Noise.Start("Two", 0, Glb::hWnd), 1);
+    EXPECT_EQ(Quest_3D.Sound.MP3Players.Size(), 0);
+    EXPECT_EQ(Quest_3D.Noise.isOn, 0);
+    EXPECT_LT(soundtest::Rms(Mix(0.1), 0), 1e-5);
+}
