@@ -91,7 +91,7 @@ run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
-              subtitles pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory)
+              subtitles wave pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory)
 declare -A fuzz_options=(
   [pack_readers]="-max_len=8192"
   [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
@@ -101,6 +101,7 @@ declare -A fuzz_options=(
   [global_settings]="-max_len=2048 -dict=$PWD/fuzz/settings_text.dict"
   [predmets]="-max_len=4096 -dict=$PWD/fuzz/settings_text.dict"
   [subtitles]="-max_len=4096 -dict=$PWD/fuzz/subtitles.dict"
+  [wave]="-max_len=1024 -dict=$PWD/fuzz/wave.dict"
   [pictures]="-max_len=16384"
   [xfile]="-max_len=8192 -dict=$PWD/fuzz/xfile.dict"
   [shader]="-max_len=4096 -dict=$PWD/fuzz/shader.dict"
