@@ -1,6 +1,7 @@
 #include "platform/bink/bink.h"
 
 #include "platform/bink/bink_file.h"
+#include "platform/bink/bink_sound.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/resources.h"
 #include "platform/host/host.h"
@@ -161,6 +162,8 @@ struct BinkVideo {
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> converted;
 
+    // The sound track of a BINKSNDTRACK open, while it plays the film's clock.
+    std::unique_ptr<bink::FilmSoundTrack> sound;
     bool waitStarted = false;
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
@@ -373,11 +376,6 @@ HBINK BinkOpen(const char* name, U32 flags)
 {
     auto video = std::make_unique<BinkVideo>();
     if (!video->Open(name, flags)) return nullptr;
-    static bool toldSound = false;
-    if ((flags & BINKSNDTRACK) && !toldSound) {
-        toldSound = true;
-        std::fprintf(stderr, "Bink: the sound tracks of films are not played yet\n");
-    }
     auto* bink = new BINK{};
     bink->Width = video->info.width;
     bink->Height = video->info.height;
@@ -388,6 +386,12 @@ HBINK BinkOpen(const char* name, U32 flags)
     bink->FrameRateDiv = video->info.frameRateDiv;
     bink->OpenFlags = flags;
     bink->video = video.release();
+    // Only a sound-track open is heard: track 0, when the file has one and a sound output
+    // is set; otherwise the film plays silent on the clock.
+    if ((flags & BINKSNDTRACK) && !bink->video->info.audioTracks.empty()) {
+        std::string why;
+        bink->video->sound = bink::FilmSoundTrack::Open(bink, bink->video->bytes, bink->video->info, 0, why);
+    }
     return bink;
 }
 
@@ -395,6 +399,7 @@ void BinkClose(HBINK bink)
 {
     if (!bink) return;
     delete bink->video;
+    bink::ForgetFilm(bink);
     delete bink;
 }
 
@@ -423,9 +428,14 @@ S32 BinkWait(HBINK bink)
         v.waitFrames = 1;
         return 0;
     }
-    // Frame k is due k frame periods after the first one let through.
+    // Frame k is due k frame periods after the first one let through: by what has been
+    // heard of the sound track while it plays, else by the clock.
     long double due = (long double)v.waitFrames * 1e9L * bink->FrameRateDiv / bink->FrameRate;
-    if ((long double)(now - v.waitStart) < due) return 1;
+    if (v.sound && v.sound->Playing()) {
+        if ((long double)v.sound->HeardSeconds() * 1e9L < due) return 1;
+    } else if ((long double)(now - v.waitStart) < due) {
+        return 1;
+    }
     ++v.waitFrames;
     return 0;
 }
