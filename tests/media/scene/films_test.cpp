@@ -2,6 +2,8 @@
 
 #include "media/subtitles.h"
 #include "media/video/avi_class.h"
+#include "media/video/bink_struct.h"
+#include "platform/bink/bink_sound.h"
 #include "platform/d3dx8/d3dx8.h"
 
 #include <filesystem>
@@ -224,8 +226,13 @@ TEST_F(FilmsTest, ASoundFilmFollowsItsTrack)
 {
     host::test::UseLoopbackAudio(44100);
     ASSERT_TRUE(Quest_3D.InitDirectSound());
+    Glb::Sound_Volume = 50;
     ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film_snd.bik", "", "", ""), 2);
+    Glb::Sound_Volume = 100;
     EXPECT_FLOAT_EQ(Quest_3D.FullScrAnim.ScaleX, 16.0f);
+    auto* source = dynamic_cast<QBINKStruct*>(Quest_3D.FullScrAnim.AVI->Video);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(bink::VolumeOf(source->hBink, 0), 50 * 327);
     FrameAfter(0.0);
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI->CurrFrame, 1u);
     FrameAfter(0.1);
@@ -235,6 +242,80 @@ TEST_F(FilmsTest, ASoundFilmFollowsItsTrack)
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI->CurrFrame, 2u);
     Quest_3D.FullScrAnim.Release();
     Quest_3D.ReleaseDirectSound();
+}
+
+// A cross-fade into a film: the old screen fades out over the running film; the wait's end
+// leaves the colour and the script alone, and the film's end resumes the script.
+TEST_F(FilmsTest, ACrossFadeIntoAFilmEndsWithTheFilm)
+{
+    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    ASSERT_NE(variable, nullptr);
+    variable->Set("TRUE");
+    QScriptBlockClass block;
+    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
+    block.nLinesCount = 1;
+    block.nCurrLine = 0;
+    Quest_3D.RunScript = &block;
+    Fill(Quest_3D.TEMPTex.Get_Texture(), 0xFFFF0000);
+    ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
+    Quest_3D.isTransfuse = 1;
+    Quest_3D.Cursor.isCursorHidden = 1;
+    Quest_3D.ShaderColor[0] = 0.5f;
+    Quest_3D.StepTimer.Arm(2, 20.0f);
+
+    host::test::Frame frame = FrameAfter(0.0);
+    // The first frame already has the first alpha (Present's pacing moves the clock on
+    // before PostRender steps the wait again).
+    EXPECT_GE(Quest_3D.StepTimer.Counter, 1);
+    EXPECT_LE(Quest_3D.StepTimer.Counter, 2);
+    const std::uint32_t first = Centre(frame);
+    EXPECT_GT(int(first >> 16), int(first & 0xFF) + 60) << std::hex << first << ": mostly the old screen";
+    frame = FrameAfter(0.04);
+    frame = FrameAfter(0.04);
+    frame = FrameAfter(0.04);
+    EXPECT_EQ(Quest_3D.StepTimer.Counter, 0);
+    EXPECT_EQ(Quest_3D.isTransfuse, 0);
+    EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0);
+    EXPECT_FLOAT_EQ(Quest_3D.ShaderColor[0], 0.5f);
+    EXPECT_TRUE(variable->Equals("TRUE")) << "the film still plays";
+    ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_TRUE(Near(Centre(frame), Grey(kLumas[Quest_3D.FullScrAnim.AVI->CurrFrame - 1])));
+    for (int i = 0; i < 5 && Quest_3D.FullScrAnim.AVI; ++i) FrameAfter(0.04);
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_TRUE(variable->Equals("FALSE"));
+    Quest_3D.RunScript = nullptr;
+    Quest_3D.ShaderColor[0] = 1.0f;
+}
+
+// Without a FRONT texture the film is not advanced into it, with a line; the logo's loop
+// closes a film that ended through PostPresent_4FullAnim as the frame does.
+TEST_F(FilmsTest, AMissingFrontTextureIsLoggedAndTheLogoLoopClosesTheFilm)
+{
+    ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
+    IDirect3DTexture8* own = Quest_3D.Env_Cube.textures[FRONT].m_d3d_texture;
+    Quest_3D.Env_Cube.textures[FRONT].m_d3d_texture = nullptr;
+    FrameAfter(0.0);
+    Quest_3D.Env_Cube.textures[FRONT].m_d3d_texture = own;
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI->CurrFrame, 0u);
+    EXPECT_TRUE(LogHas("QAVIClass(film.bik)::ShowNextFrame2Texture(...,Texture,...): Error! Texture==NULL"));
+
+    Quest_3D.FullScrAnim.AVI->isLooped = 1;
+    Quest_3D.PostPresent_4FullAnim();
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_TRUE(Quest_3D.pOnRender == &QDX9_Cube::OnRenderStandIn);
+}
+
+// A subtitle line wider than the screen starts at its left edge instead of vanishing.
+TEST_F(FilmsTest, AnOverwideSubtitleLineStartsAtTheLeftEdge)
+{
+    WriteWholeFile(GamePath() + "/wide.txt", "StartCadr:1,EndCadr:3\n" + std::string(400, 'W') + "\n");
+    ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", "wide.txt"), 2);
+    const host::test::Frame frame = FrameAfter(0.0);
+    int left = 0;
+    for (int y = 32 + 640; y < 768; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++left;
+    EXPECT_GT(left, 5);
 }
 
 }  // namespace
