@@ -3,6 +3,7 @@
 #pragma once
 #include "core/cube_core.h"
 #include "core/texture.h"
+#include "core/util/nums_array.h"
 #include "media/full_scr_anim.h"
 #include "media/scena_sprites.h"
 #include "media/sound/noise.h"

@@ -196,11 +196,12 @@ void ReadSection(QTextHandle handle, Use use)
     }
     static QStatementText statement;
     while (QStr_ReadStatement(handle, statement, kStatementLength)) {
-        QStr_DelNewLines(statement.Text);
-        QStr_CutComment(statement.Text);
-        QStr_DelSpaces(statement.Text);
-        if (statement.Text[0] == '}') break;
-        use(std::string(statement.Text));
+        char* text = statement.Text;
+        QStr_DelNewLines(text);
+        QStr_CutComment(text);
+        QStr_DelSpaces(text);
+        if (text[0] == '}') break;
+        use(std::string(text));
     }
 }
 

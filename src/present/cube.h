@@ -7,9 +7,15 @@
 #include "platform/d3dx8/d3dx8_core.h"
 #include "media/cube_anim_sound.h"
 
+#include <map>
 #include <string>
 
 class QDX9_Cube;
+class QAVIArrayClass;
+class QAVIClass;
+class QCellClass;
+class QPredmetsPanelClass;
+class QScenaAVIsClass;
 
 // The handlers the frame calls through: a render handler draws the current screen (with
 // toTexture 1 into a texture instead of the frame); the after-load callback runs once when
@@ -46,6 +52,15 @@ struct GameAnimateWithAlphaStruct {
     QTexture Tex16x16[8];
     QTexture Tex4NotebookBINKGlow;
     int CurrTexCounters[7] = {};
+
+    // The next free texture of the size class of the animation's frame, or null when the
+    // class is used up in this frame.
+    QTexture* GetCurrTex4AVI(const QAVIClass* a);
+    void ResetCurrTex4AVI();
+    // Records that the animation uses the pool texture; true when another had it before,
+    // so that the texture holds another picture.
+    bool TakePoolTex(const QTexture* texture, const QAVIClass* a);
+    std::map<const QTexture*, const QAVIClass*> PoolOwners;  // pointers only compared
 };
 
 // The notebook screen's state: its page file, its directory, the page shown and the
@@ -100,7 +115,9 @@ public:
     // Scene switching: 0 on success, -1 on failure; the new scene's load script becomes
     // the running script without being run.
     int LoadPuzzle(const char* name);
-    int LoadScene(const char* name);
+    // yaw and pitch in script units; a set offset (of the click that led here) is added
+    // once and cleared.
+    int LoadScene(const char* name, double yaw, double pitch, QClickViewOffsetStruct* offset);
     // Resumes the scene stored by Escape (TRUE) or the selected save game (FALSE).
     int Load(int isESC);
     // Stores the current scene in StoreLoadInfo, with a screenshot when asked.
@@ -119,11 +136,36 @@ public:
     void UpdateAVICadrs2Textures(int toTexture);
     void RenderPuzzleAVIs();
 
+    // The passes of the cube-scene frame.
+    D3DXMATRIX* UpdateCubeView();
+    void RenderAlphaAnimates3D();
+    HRESULT RenderAlphaAnimateCadr3D(QAVIClass* a, int sameFrame);
+    HRESULT RenderAlphaMovedAnimateCadr3D(QAVIClass* a, int sameFrame);
+    // Finds the cell under the cursor (KeyCell) and draws the cursor for it.
+    void CheckAndDrawCursor();
+
+    // The cursor in the cell space of the screen shown: the menu row only when asked.
+    void CellSpacePoint(int useMenuRow, int* x, int* y) const;
+    // The first active, not killed cell that holds the point or the point moved by 960.
+    QCellClass* FindCellAt(int x, int y);
+    static bool IsCellHit(const QCellClass* cell, int x, int y);
+
     // The mouse steps of a frame: each answers non-zero when it took the frame's mouse.
     int Check_Mouse();
     int Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press();
     int Check_Mouse_In_PredmetsPanel();
     int Check_Mouse_Right_Button_Press();
+
+    // The frame-range click that PlayAVI_CheckFrameRange arms.
+    struct QPlayAVICheckFrameRangeStruct {
+        int numAVI = 0;
+        unsigned int from = 0;
+        unsigned int to = 0;
+        char VarName[50] = {};
+        char CellName[50] = {};
+        int isActive = 0;
+    } PlayAVI_CheckFrameRangeData;
+    QPredmetsPanelClass* PredmetsPanel = nullptr;  // owned; null until Init
 
     QNoteBookClass NoteBook;
     QMesh mesh_Anim;
@@ -140,7 +182,46 @@ public:
     float FaceTexScaleX = 1.0f;
     float FaceTexScaleY = 1.0f;
 
+    // Scene switching.
+    // Draws the film's current frame into the face texture (scaled through the work
+    // texture when the frame is not 1024 wide); 1 when drawn.
+    int RenderCubeFacesAVICadr2Texture(QTexture* face, QAVIClass* film, int faceIndex);
+    void WarmUpFace_FRONT();
+    void WarmUpFace_LEFTT();
+    // Puts the item in the hand back and shows the default cursor.
+    void ResetActivePredmets();
+    // The direction cursors of the exit cells of the loaded scene.
+    void SetEdgeCursors();
+    // The cursor-move handlers of flat screens.
+    D3DXMATRIX OnMouseMove_Puzzle(double* x, double* y, int dX, int dY);
+    D3DXMATRIX OnMouseMove_Menu(double* x, double* y, int dX, int dY);
+    // 1 when the last LoadScene or LoadPuzzle got as far as emptying the scene shown, so a
+    // failure left no scene behind; 0 when it failed before.
+    int LastLoadClearedScene = 0;
+
 private:
+    // The steps the two loaders share.
+    void ReleaseLeftScreenMedia();
+    void ClearFonAVIs();
+    void StopAudioScreenSounds();
+    int LoadSceneDescription(const char* name);
+    int LoadCubeFaces(const char* name, int number);
+    int DecodeCubeFaces(const char* name, const char* file, const BYTE* data);
+    void StartLoadScript();
+
+    // The steps the frame passes share.
+    QScenaAVIsClass* ScenaAVIs();
+    bool FacesScaled() const;
+    void BeginAnimationPass(int toTexture);
+    void AdvanceList(QAVIArrayClass& list, bool background, bool cube);
+    void ResumeAfterSuspension(int wasQueried, QAVIClass* a);
+    void QueueAnimSound(QAVIClass* a);
+    HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
+    int ScreenWidthOfLayout() const;
+    bool IsPanelOpen() const;
+    // The panel closes: the cursor back in the middle, shown, the view still.
+    void ClosePredmetsPanel();
+
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
     // The separate sound track of a film, once; the film closed after its last frame, with

@@ -1,17 +1,13 @@
 // Operations of the screens that are not built yet. Each logs once and does the least the
 // frame needs from it; each goes when its screen comes.
 #include "core/placeholder.h"
+#include "core/globals.h"
 #include "present/cube.h"
+
 
 void QDX9_Cube::OnRenderStandIn(int)
 {
     QDX9_Cube_Core::RenderScene();
-}
-
-void QDX9_Cube::OnRenderCubeScene(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderCubeScene");
-    OnRenderStandIn(toTexture);
 }
 
 void QDX9_Cube::OnRenderPuzzleScreen(int toTexture)
@@ -32,38 +28,9 @@ void QDX9_Cube::OnRenderMenuScreen(int toTexture)
     OnRenderStandIn(toTexture);
 }
 
-void QDX9_Cube::UpdateAVICadrs2Textures(int)
-{
-    PlaceholderStep("QDX9_Cube::UpdateAVICadrs2Textures");
-}
-
 void QDX9_Cube::RenderPuzzleAVIs()
 {
     PlaceholderStep("QDX9_Cube::RenderPuzzleAVIs");
-}
-
-int QDX9_Cube::Check_Mouse()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse");
-    return 0;
-}
-
-int QDX9_Cube::Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()
-{
-    PlaceholderStep("QDX9_Cube::Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press");
-    return 0;
-}
-
-int QDX9_Cube::Check_Mouse_In_PredmetsPanel()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse_In_PredmetsPanel");
-    return 0;
-}
-
-int QDX9_Cube::Check_Mouse_Right_Button_Press()
-{
-    PlaceholderStep("QDX9_Cube::Check_Mouse_Right_Button_Press");
-    return 0;
 }
 
 LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -80,3 +47,26 @@ void QDX9_Cube::Store_Scene_2_ESC(int)
 {
     PlaceholderStep("QDX9_Cube::Store_Scene_2_ESC");
 }
+
+D3DXMATRIX QDX9_Cube::OnMouseMove_Puzzle(double*, double*, int, int)
+{
+    PlaceholderStep("QDX9_Cube::OnMouseMove_Puzzle");
+    return Glb::matWorld;
+}
+
+D3DXMATRIX QDX9_Cube::OnMouseMove_Menu(double*, double*, int, int)
+{
+    PlaceholderStep("QDX9_Cube::OnMouseMove_Menu");
+    return Glb::matWorld;
+}
+
+int QDX9_Cube::Load(int isESC)
+{
+    if (!PlaceholderStep("QDX9_Cube::Load")) return 0;
+    if (isESC && ESCInfo.StrESC_Stored_Scena.size() > 2) {
+        ScriptManager.CurrScene = ESCInfo.StrESC_Stored_Scena.substr(2);
+        pOnRender = &QDX9_Cube::OnRenderStandIn;
+    }
+    return 1;
+}
+

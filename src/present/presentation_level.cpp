@@ -6,22 +6,10 @@
 #include "platform/win32/crt_files.h"
 #include "platform/win32/window.h"
 #include "present/cube.h"
+#include "present/predmets_panel.h"
+#include "present/screen_kind.h"
 
 #include <cstdio>
-
-namespace {
-
-const char* const kMenuScreens[] = {"Puzzle_Menu",  "Puzzle_Settings", "Puzzle_Save",    "Puzzle_Load",
-                                    "Puzzle_Video", "Puzzle_Audio",    "Puzzle_Credits", "Puzzle_Text"};
-
-bool IsMenuScreen(const std::string& name)
-{
-    for (const char* menu : kMenuScreens)
-        if (QStr_CmpNoCase(name.c_str(), menu) == 0) return true;
-    return false;
-}
-
-}  // namespace
 
 // ---- The render target and the carriers ----
 
@@ -113,7 +101,11 @@ void QNoteBookClass::Release()
 
 QDX9_Cube::QDX9_Cube() = default;
 
-QDX9_Cube::~QDX9_Cube() = default;
+QDX9_Cube::~QDX9_Cube()
+{
+    // A start that stopped before the shut-down's Release would otherwise leave it.
+    delete PredmetsPanel;
+}
 
 void QDX9_Cube::Init()
 {
@@ -126,27 +118,19 @@ void QDX9_Cube::Init()
     WriteLog("QDX9_Cube::Init(): inherited::Init(); Success!\n");
     Anim_Alpha.Load();
     mesh_Anim.Load("Global\\Meshes\\Screen.x");
-    // The inventory panel is built with its own screens.
-    PlaceholderStep("QDX9_Cube::Init: PredmetsPanel");
+    // The panel's pictures come with the panel's own screens; the mouse handling needs it now.
+    delete PredmetsPanel;
+    PredmetsPanel = new QPredmetsPanelClass;
+    const float panelScale = float(pLayout ? pLayout->ViewportFull.Width : 1024) / 1024.0f;
+    PredmetsPanel->PanelScale[0] = PredmetsPanel->PanelScale[1] = panelScale;
+    PredmetsPanel->pScriptManager = &ScriptManager;
     WriteLog("QDX9_Cube::Init(): > : Success!\n");
 }
 
 void QDX9_Cube::Release()
 {
     // The notebook opening animation comes with the notebook.
-    for (int i = 0; i < ScriptManager.Predmets.Size(); ++i) {
-        QPredmetClass* item = ScriptManager.Predmets.GetPredmet(i);
-        if (!item || !item->Equals("ACTIVE")) continue;
-        item->Set("TRUE");
-        const bool hasObjects = item->pSprite || item->pSpriteActive || item->pCursorSprite ||
-                                item->pCursorSpriteActive || item->pAnimate;
-        if (hasObjects && QPredmetClass::DeleteDisplayObjects) QPredmetClass::DeleteDisplayObjects(*item);
-    }
-    Cursor.CurrTex = Cursor.TexDefault;
-    Cursor.CurrActiveTex = Cursor.TexActive;
-    Cursor.DrawTex = Cursor.TexDefault;
-    Cursor.isCursorHidden = 0;
-    ScriptManager.CursorName = "Default";
+    ResetActivePredmets();
     WriteLog("QDX9_Cube::Release(): SetCursorDefault\n");
     PlaceholderStep("QDX9_Cube::Release: Menu");
     WriteLog("QDX9_Cube::Release(): Menu\n");
@@ -154,6 +138,11 @@ void QDX9_Cube::Release()
     WriteLog("QDX9_Cube::Release(): mesh_Anim\n");
     NoteBook.Release();
     WriteLog("QDX9_Cube::Release(): NoteBook\n");
+    if (PredmetsPanel) {
+        delete PredmetsPanel;
+        PredmetsPanel = nullptr;
+        WriteLog("QDX9_Cube::Release(): *PredmetsPanel\n");
+    }
     Anim_Alpha.Release();
     WriteLog("QDX9_Cube::Release(): Anim_Alpha\n");
     QDX9_Cube_AnimSound::Release();
@@ -186,7 +175,7 @@ int QDX9_Cube::InitScriptManager()
 int QDX9_Cube::RestoreScreen()
 {
     QStoreLoadInfoStruct kept;
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     char text[100];
     std::snprintf(text, sizeof text, "\nRestoreScreen(%dx%d,%s):", Glb::ScreenWidths[index],
                   Glb::ScreenHeights[index], Glb::ScreenBitsNum == 0 ? "16bit" : "32bit");
@@ -194,7 +183,7 @@ int QDX9_Cube::RestoreScreen()
     WriteLog("ESCInfo.StrESC_Stored_Scena==%s\n\n", ESCInfo.StrESC_Stored_Scena.c_str());
 
     const std::string& current = ScriptManager.CurrScene;
-    const bool menu = IsMenuScreen(current);
+    const bool menu = QScreen_IsMenu(current.c_str());
     const bool stored = !ESCInfo.StrESC_Stored_Scena.empty();
     // No screen shown yet (the first load failed) counts as a menu screen: there is nothing
     // to store, and ".\" alone would name no scene.

@@ -278,3 +278,10 @@ QCellClass* QCellArrayClass::FindByName(const char* name)
     }
     return nullptr;
 }
+
+QCellClass* QCellArrayClass::GetActiveCell(unsigned index)
+{
+    if (index >= unsigned(Size())) return nullptr;
+    QCellClass* cell = (*this)[int(index)];
+    return cell && cell->Active && !cell->KILLED ? cell : nullptr;
+}

@@ -56,4 +56,6 @@ public:
     QCellClass* GetCellByName(const char* name);
     // The first cell of that name, KILLED or not.
     QCellClass* FindByName(const char* name);
+    // The cell at the index when it is Active and not KILLED; null otherwise and past the end.
+    QCellClass* GetActiveCell(unsigned index);
 };

@@ -63,6 +63,11 @@ public:
     QFUNC(F_Load_Fon);
     QFUNC(F_LoadSceneTransfuse_Slowly);
     QFUNC(F_LoadPuzzleTransfuse_Slowly);
+    // The puzzle background picture of the current screen.
+    void Load_Puzzle_Background(const char* path);
+    // The start of a cross-fade by the line before the running one: from black after a Fade,
+    // from a film's last frame after a film, else from the screen shown.
+    void StartTransfuseFromPreviousLine();
 
     // General.
     QFUNC(F_SetViewRestriction);
@@ -161,6 +166,14 @@ public:
     int Curr_Line_Num = 0;              // its index in RunScript
 
 private:
+    // The steps the scene commands share.
+    int LoadSceneWithView(const char* scene, const char* yawOrLetter, const char* pitch);
+    int LoadSceneTransfuse(char* parm0, char* parm1, char* parm2, int slowly);
+    int LoadPuzzleTransfuse(char* parm0, int slowly);
+    void ArmTransfuse(int slowly);
+    // The answer after a failed load: the script stops when its scene is gone.
+    int AfterFailedLoad();
+
     // Counts the calls of Run_Script, so that a call can tell that a command ran the
     // interpreter again inside it.
     unsigned Run_Script_Calls = 0;

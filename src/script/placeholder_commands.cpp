@@ -11,23 +11,6 @@
         return FUNC_NEXT;                                             \
     }
 
-NOT_BUILT(F_LoadSceneTransfuse)
-NOT_BUILT(F_LoadScene)
-NOT_BUILT(F_LoadPuzzleTransfuse)
-NOT_BUILT(F_LoadPuzzle)
-NOT_BUILT(F_SetCursorEmpty)
-NOT_BUILT(F_SetCursorDefault)
-NOT_BUILT(F_Mouse_Go_To)
-NOT_BUILT(F_SetMouse)
-NOT_BUILT(F_MouseOff)
-NOT_BUILT(F_MouseOn)
-NOT_BUILT(F_Load_Fon)
-NOT_BUILT(F_LoadSceneTransfuse_Slowly)
-NOT_BUILT(F_LoadPuzzleTransfuse_Slowly)
-NOT_BUILT(F_SetViewRestriction)
-NOT_BUILT(F_Exit)
-NOT_BUILT(F_Dump)
-NOT_BUILT(F_Puzzle_Text_AText_Down)
 NOT_BUILT(F_Puzzle105_First_Init)
 NOT_BUILT(F_Puzzle105_Draw)
 NOT_BUILT(F_Cell_OnPress_Puzzle105_R)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
@@ -196,6 +197,33 @@ TEST_F(FrameTest, AScriptWaitEndsAtTheRightFrameAndTheScriptGoesOnAtItsNextLine)
     }
 }
 
+// A fade of no steps is done at the first frame: full brightness, the cursor back, the
+// script on at its next line, and no step that is not a number left behind.
+TEST_F(FrameTest, AFadeOfNoStepsEndsAtTheFirstFrame)
+{
+    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    ASSERT_NE(variable, nullptr);
+    for (const char* wait : {"Fade(0)", "UnFade(0)"}) {
+        QScriptBlockClass block;
+        block.StrList.Lines = {wait, "Global.isLoadListEmpty=FALSE"};
+        block.nLinesCount = 2;
+        variable->Set("TRUE");
+        Quest_3D.RunScript = &block;
+        Quest_3D.Run_Script();
+        ASSERT_EQ(Quest_3D.StepTimer.Counter, QStepTimerStruct::ARMED) << wait;
+        EXPECT_TRUE(std::isfinite(Quest_3D.FadeStep)) << wait;
+        FrameAfter(0.03);
+        EXPECT_TRUE(variable->Equals("FALSE")) << wait;
+        EXPECT_EQ(Quest_3D.StepTimer.Counter, 0) << wait;
+        for (float component : Quest_3D.ShaderColor) EXPECT_EQ(component, 1.0f) << wait;
+        EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0) << wait;
+        EXPECT_EQ(Quest_3D.isFade + Quest_3D.isUnFade, 0) << wait;
+        host::test::Frame frame = FrameAfter(0.03);
+        EXPECT_TRUE(Near(Centre(frame), kFront)) << wait << " " << std::hex << Centre(frame);
+        Quest_3D.RunScript = nullptr;
+    }
+}
+
 // Fade(n) darkens the colour factor one step at a time, and the wait's end brings the full
 // brightness back; UnFade(n) brightens from black. The frame drawn next shows the factor.
 TEST_F(FrameTest, FadesChangeTheShaderColourStepByStep)
@@ -340,7 +368,8 @@ TEST_F(FrameTest, ALostDeviceSkipsFramesAndIsRebuilt)
     EXPECT_TRUE(ContainsInOrder(Log(), {"RestoreScreen(1024x768,32bit):", "ESCInfo.StrESC_Stored_Scena==",
                                         "QDX9_Cube::Init(): > : Success!", "InitScriptManager(): <",
                                         "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();"}));
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    // The menu of the test game enters its first scene.
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "001");
     EXPECT_NE(Quest_3D.pOnRender, nullptr);
 
     // Drawing resumes.
@@ -365,12 +394,14 @@ TEST_F(FrameTest, TheLevelsScriptManagerStartOpensTheMenuOrResumesTheScene)
 {
     Quest_3D.pOnRender = nullptr;
     ASSERT_EQ(Quest_3D.QDX9_Cube::InitScriptManager(), 1);
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
-    EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderStandIn);
+    // The test game's menu enters its first scene at once.
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "001");
+    EXPECT_NE(Quest_3D.pOnRender, nullptr);
     EXPECT_TRUE(ContainsInOrder(Log(), {"InitScriptManager(): <",
                                         "  ScriptManager.CurrScene=|ESCInfo.StrESC_Stored_Scena=",
+                                        "LoadPuzzle(.\\Puzzle_Menu)",
                                         "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();",
-                                        "InitScriptManager(): >"}));
+                                        "LoadScene(.\\001): <", "InitScriptManager(): >"}));
 
     Quest_3D.ScriptManager.CurrScene = "102";
     Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\101";
@@ -400,8 +431,9 @@ TEST_F(FrameTest, TheRebuildComesBackToTheScreenTheTableNames)
     const char* kLoad = "InitScriptManager(): pred Load(TRUE);";
     const char* kMenu = "InitScriptManager(): ScriptManager.CurrScene[0] == 0 | pred Run_Script();";
     const Case cases[] = {
-        {"Puzzle_Video", "", kMenu, "Puzzle_Menu", ""},
-        {"puzzle_menu", "", kMenu, "Puzzle_Menu", ""},
+        // The main menu of the test game enters the scene 001 at once.
+        {"Puzzle_Video", "", kMenu, "001", ""},
+        {"puzzle_menu", "", kMenu, "001", ""},
         {"Puzzle_Video", ".\\101", kLoad, "101", ".\\101"},
         {"Puzzle_NoteBook", ".\\101", kLoad, "101", ".\\101"},
         {"102", "", kLoad, "102", ".\\102"},

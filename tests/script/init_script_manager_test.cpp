@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <unistd.h>
 
 using namespace scripttest;
@@ -27,6 +28,7 @@ protected:
     {
         game_ = new Game(kSwitches);
         game_->AddScene("Room", Description({"Door"}), {{"Door.txt", "{\nDump(door)\n}\n"}});
+        game_->AddScene("Puzzle_Menu", Description({}, {"Global.A=1"}));
     }
     static void TearDownTestSuite()
     {
@@ -57,9 +59,6 @@ protected:
 // so that first script is not traced.
 TEST_F(InitScriptManagerTest, AtStartUpTheMenuScriptRunsUntracedAndTheSwitchesAreReadAfter)
 {
-    // The menu's load script stands in the running script as the menu's load leaves it.
-    auto menu = Script({"Global.A=1"});
-    Quest_3D.RunScript = menu.get();
     EXPECT_EQ(Quest_3D.InitScriptManager(), 1);
     EXPECT_EQ(Global(Quest_3D, "A"), "1");
     EXPECT_EQ(Quest_3D.RunScript, nullptr);
@@ -75,13 +74,16 @@ TEST_F(InitScriptManagerTest, AtStartUpTheMenuScriptRunsUntracedAndTheSwitchesAr
     EXPECT_EQ(Glb::isDEBUG_SCRIPT, 1);
     EXPECT_EQ(Glb::isDEBUG_MP3_SOUND, 1);
     EXPECT_EQ(Glb::isOFF_MP3_SOUND, 0);
-    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir);
+    // The load leaves the current directory in the screen's own.
+    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir + "/Scenes/Puzzle_Menu");
 }
 
 TEST_F(InitScriptManagerTest, AMenuThatCannotBeLoadedEndsTheStart)
 {
-    SetPlaceholderFailing("QDX9_Cube::LoadPuzzle", true);
+    const std::string menu = *game_ / "Scenes/Puzzle_Menu";
+    std::filesystem::rename(menu, menu + ".off");
     EXPECT_EQ(Quest_3D.InitScriptManager(), 0);
+    std::filesystem::rename(menu + ".off", menu);
     Lines log = log_->Take();
     EXPECT_TRUE(ContainsInOrder(log, {"InitScriptManager(): <"}));
     EXPECT_FALSE(ContainsInOrder(log, {"InitScriptManager(): >"}));

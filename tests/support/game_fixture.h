@@ -1,5 +1,6 @@
 // The smallest game directory the program starts in: the globals of tests/fixtures/game and
-// the items that the build puts into build/game/Scenes/Predmets.
+// the scenes that the build puts into build/game/Scenes (the items, the main menu, whose
+// load script enters the cube scene 001, and the cube scenes 001 and 002).
 #pragma once
 #include <string>
 

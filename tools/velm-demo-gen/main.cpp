@@ -1,14 +1,19 @@
 // velm-demo-gen: writes the generated parts of a game directory.
-//   velm-demo-gen global GAMEDIR   the fixed files of GAMEDIR/Global
+//   velm-demo-gen global GAMEDIR           the fixed files of GAMEDIR/Global
+//   velm-demo-gen faces DIR SIZE [LABEL]   face0.png .. face5.png of a face film
+#include "faces.h"
 #include "global_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 const char* const kUsage =
-    "usage: velm-demo-gen global GAMEDIR   writes the generated files of GAMEDIR/Global\n"
-    "                                      (meshes, shader, cursors, font, pictures)\n";
+    "usage: velm-demo-gen global GAMEDIR          writes the generated files of GAMEDIR/Global\n"
+    "                                             (meshes, shader, cursors, font, pictures)\n"
+    "       velm-demo-gen faces DIR SIZE [LABEL]  writes face0.png .. face5.png of a face film\n"
+    "                                             (SIZE 16 to 4096 pixels a side)\n";
 }  // namespace
 
 int main(int argc, char** argv)
@@ -22,12 +27,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velm-demo-gen: cannot write %s/Global\n", argv[2]);
         return 1;
     }
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "faces") == 0) {
+        const int size = std::atoi(argv[3]);
+        if (size < 16 || size > 4096) {
+            std::fprintf(stderr, "velm-demo-gen: face size %s is not 16 to 4096\n", argv[3]);
+            return 2;
+        }
+        if (WriteFacePictures(argv[2], size, argc == 5 ? argv[4] : "")) return 0;
+        std::fprintf(stderr, "velm-demo-gen: cannot write the faces into %s\n", argv[2]);
+        return 1;
+    }
     if (argc < 2)
         std::fprintf(stderr, "velm-demo-gen: no command\n");
-    else if (std::strcmp(argv[1], "global") != 0)
+    else if (std::strcmp(argv[1], "global") != 0 && std::strcmp(argv[1], "faces") != 0)
         std::fprintf(stderr, "velm-demo-gen: unknown command: %s\n", argv[1]);
-    else
+    else if (std::strcmp(argv[1], "global") == 0)
         std::fprintf(stderr, "velm-demo-gen: global takes one game directory\n");
+    else
+        std::fprintf(stderr, "velm-demo-gen: faces takes a directory, a size and an optional label\n");
     std::fputs(kUsage, stderr);
     return 2;
 }

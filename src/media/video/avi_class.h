@@ -44,6 +44,9 @@ public:
     void PutFrame2Tex(IDirect3DTexture8* texture, unsigned int n, const RECT* rect);
     // One update and, on a new frame, its copy into the texture at (x, y).
     int ShowNextFrame2Texture(int x, int y, IDirect3DTexture8* texture, float t);
+    // The frame for the time, as UpdateCurrFrame, without making it current in the source:
+    // 1 when it changed, else AVI_SAME_FRAME.
+    int CalcCurrFrame(float t);
 
     int numAVI;
     unsigned int CurrFrame;

@@ -79,10 +79,7 @@ static std::shared_ptr<ShareHold> TakeShare(dev_t dev, ino_t ino, DWORD shareMod
         if (opens.empty()) Shares().erase(key);
         return nullptr;
     }
-    // Built in place: a temporary's destructor would take the lock held here.
-    auto share = std::make_shared<ShareHold>();
-    share->key = key;
-    share->shareMode = shareMode;
+    std::shared_ptr<ShareHold> share(new ShareHold{key, shareMode});
     opens.push_back(share.get());
     return share;
 }
