@@ -163,6 +163,8 @@ struct BinkVideo {
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> converted;
 
+    // The sound track of a BINKSNDTRACK open, while it plays the film's clock.
+    std::unique_ptr<bink::FilmSoundTrack> sound;
     bool waitStarted = false;
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
@@ -427,6 +429,7 @@ void BinkClose(HBINK bink)
 {
     if (!bink) return;
     delete bink->video;
+    bink::ForgetFilm(bink);
     delete bink;
 }
 
