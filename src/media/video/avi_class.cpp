@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/util/file_utils.h"
+#include "media/sound/sound_track.h"
 #include "media/sound/sound_track_3d.h"
 #include "media/video/avi_struct.h"
 #include "media/video/bink_struct.h"

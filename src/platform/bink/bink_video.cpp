@@ -163,13 +163,12 @@ struct BinkVideo {
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> converted;
 
+    // The sound track of a BINKSNDTRACK open, while it plays the film's clock.
+    std::unique_ptr<bink::FilmSoundTrack> sound;
     bool waitStarted = false;
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
     double waitSoundStart = 0.0;   // the sound heard at the first wait
-
-    // Track 0 of a BINKSNDTRACK open; while it plays, what has been heard is the clock.
-    std::unique_ptr<bink::FilmSoundTrack> sound;
 };
 
 bool BinkVideo::Open(const char* name, U32 flags)
@@ -380,9 +379,10 @@ S32 BinkVideo::Copy(BINK& bink, void* dest, S32 destPitch, U32 destHeight, U32 d
     if (!scaler) return -1;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(scaler, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    // swscale writes whole vectors: rows aligned, and room after the last one.
+    // The converter writes whole vector blocks: rows padded to 64 bytes and a spare row keep
+    // them inside the buffer at every width.
     int rowBytes = (fw * 4 + 63) & ~63;
-    converted.resize(std::size_t(rowBytes) * std::size_t(fh) + 64);
+    converted.resize(std::size_t(rowBytes) * std::size_t(fh + 1));
     std::uint8_t* outPlanes[4] = {converted.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {rowBytes, 0, 0, 0};
     sws_scale(scaler, current->data, current->linesize, 0, fh, outPlanes, outStrides);
@@ -426,6 +426,7 @@ void BinkClose(HBINK bink)
 {
     if (!bink) return;
     delete bink->video;
+    bink::ForgetFilm(bink);
     delete bink;
 }
 
