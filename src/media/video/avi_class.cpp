@@ -1,8 +1,8 @@
 #include "media/video/avi_class.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/util/file_utils.h"
-#include "core/globals.h"
 #include "media/sound/sound_track.h"
 #include "media/sound/sound_track_3d.h"
 #include "media/video/avi_struct.h"
