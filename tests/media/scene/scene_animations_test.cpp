@@ -236,4 +236,39 @@ TEST_F(SceneAnimationsTest, TheScriptGoesOnWhenTheLastPlayedAnimationEnded)
     Quest_3D.RunScript = nullptr;
 }
 
+// Through the cube handler: the frame after the start stamps the animation, later frames
+// advance it into its face, the frame in which it ends deletes it and leaves its last
+// picture in the face, and the script that played it goes on.
+TEST_F(SceneAnimationsTest, APlayedAnimationRunsThroughTheCubeSceneToItsEnd)
+{
+    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    ASSERT_NE(variable, nullptr);
+    variable->Set("TRUE");
+    QScriptBlockClass block;
+    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
+    block.nLinesCount = 1;
+    block.nCurrLine = 0;
+    Quest_3D.RunScript = &block;
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    IDirect3DTexture8* left = Quest_3D.Env_Cube.textures[LEFTT].Get_Texture();
+    Fill(left, 0xFF0000FF);
+    ASSERT_EQ(Quest_3D.PlayAVI(1), 1);
+    FrameAfter(0.0);
+    EXPECT_EQ(Quest_3D.StartAVIs.Size(), 0);
+    ASSERT_EQ(Played().Size(), 1);
+    EXPECT_TRUE(Near(Pixel(left, 110, 210), 0x000000, 40)) << std::hex << Pixel(left, 110, 210) << ": frame 0";
+    int frames = 0;
+    while (Played().Size() > 0 && frames < 20) {
+        FrameAfter(0.03);
+        ++frames;
+    }
+    EXPECT_EQ(Played().Size(), 0);
+    EXPECT_LE(frames, 8);
+    EXPECT_TRUE(Near(Pixel(left, 110, 210), 0xD9D9D9, 12)) << std::hex << Pixel(left, 110, 210) << ": the last frame";
+    EXPECT_TRUE(Near(Pixel(left, 99, 199), 0x0000FF)) << "outside the animation";
+    FrameAfter(0.03);
+    EXPECT_TRUE(variable->Equals("FALSE"));
+    Quest_3D.RunScript = nullptr;
+}
+
 }  // namespace
