@@ -132,14 +132,7 @@ TEST_F(FilmsTest, TheStartBlanksTheStripsBesideTheFilm)
 // frame that showed the last picture closes it, gives the screen back and resumes the script.
 TEST_F(FilmsTest, AFilmPlaysThroughTheFrameAndResumesItsScript)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Quest_3D.MouseState.ButtonState = 1;
     ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
     ClearLog();
@@ -158,16 +151,15 @@ TEST_F(FilmsTest, AFilmPlaysThroughTheFrameAndResumesItsScript)
         EXPECT_TRUE(Near(frame.At(1019, 32 + 635) & 0xFFFFFF, Grey(kLumas[s.frame - 1])));
         EXPECT_EQ(frame.At(512, 20) & 0xFFFFFF, 0u) << "the bar above";
         EXPECT_EQ(Quest_3D.MouseState.ButtonState, 1) << "the mouse is not handled during a film";
-        EXPECT_TRUE(variable->Equals("TRUE"));
+        EXPECT_FALSE(script.Resumed());
     }
     const host::test::Frame last = FrameAfter(0.04);
     EXPECT_TRUE(Near(Centre(last), Grey(kLumas[4])));
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
     EXPECT_TRUE(Quest_3D.pOnRender == &QDX9_Cube::OnRenderStandIn);
     EXPECT_EQ(Quest_3D.MouseState.ButtonState, 0);
-    EXPECT_TRUE(variable->Equals("FALSE"));
+    EXPECT_TRUE(script.Resumed());
     EXPECT_TRUE(LogHas("  PostPresent_4FullAnim(): Close FullScrAnim"));
-    Quest_3D.RunScript = nullptr;
 }
 
 // The last picture of a film becomes the first picture of a cross-fade.
@@ -248,14 +240,7 @@ TEST_F(FilmsTest, ASoundFilmFollowsItsTrack)
 // leaves the colour and the script alone, and the film's end resumes the script.
 TEST_F(FilmsTest, ACrossFadeIntoAFilmEndsWithTheFilm)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Fill(Quest_3D.TEMPTex.Get_Texture(), 0xFFFF0000);
     ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
     Quest_3D.isTransfuse = 1;
@@ -277,13 +262,12 @@ TEST_F(FilmsTest, ACrossFadeIntoAFilmEndsWithTheFilm)
     EXPECT_EQ(Quest_3D.isTransfuse, 0);
     EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0);
     EXPECT_FLOAT_EQ(Quest_3D.ShaderColor[0], 0.5f);
-    EXPECT_TRUE(variable->Equals("TRUE")) << "the film still plays";
+    EXPECT_FALSE(script.Resumed()) << "the film still plays";
     ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr);
     EXPECT_TRUE(Near(Centre(frame), Grey(kLumas[Quest_3D.FullScrAnim.AVI->CurrFrame - 1])));
     for (int i = 0; i < 5 && Quest_3D.FullScrAnim.AVI; ++i) FrameAfter(0.04);
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
-    EXPECT_TRUE(variable->Equals("FALSE"));
-    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(script.Resumed());
     Quest_3D.ShaderColor[0] = 1.0f;
 }
 

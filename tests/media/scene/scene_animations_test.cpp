@@ -216,24 +216,16 @@ TEST_F(SceneAnimationsTest, TheFrameDeletesEndedAnimationsAndShowsTheirSprites)
 // A script that played animations goes on in the frame after the last of them went.
 TEST_F(SceneAnimationsTest, TheScriptGoesOnWhenTheLastPlayedAnimationEnded)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Quest_3D.PlayAVI(1);
     Quest_3D.PlayAVI(2);
     Quest_3D.isPlay_AVIs = 1;
     Played()[0]->isLooped = 1;
     FrameAfter(0.02);
-    EXPECT_TRUE(variable->Equals("TRUE")) << "one still plays";
+    EXPECT_FALSE(script.Resumed()) << "one still plays";
     Played()[0]->isLooped = 1;
     FrameAfter(0.02);
-    EXPECT_TRUE(variable->Equals("FALSE"));
-    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(script.Resumed());
 }
 
 // Through the cube handler: the frame after the start stamps the animation, later frames
@@ -241,14 +233,7 @@ TEST_F(SceneAnimationsTest, TheScriptGoesOnWhenTheLastPlayedAnimationEnded)
 // picture in the face, and the script that played it goes on.
 TEST_F(SceneAnimationsTest, APlayedAnimationRunsThroughTheCubeSceneToItsEnd)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
     IDirect3DTexture8* left = Quest_3D.Env_Cube.textures[LEFTT].Get_Texture();
     Fill(left, 0xFF0000FF);
@@ -267,8 +252,7 @@ TEST_F(SceneAnimationsTest, APlayedAnimationRunsThroughTheCubeSceneToItsEnd)
     EXPECT_TRUE(Near(Pixel(left, 110, 210), 0xD9D9D9, 12)) << std::hex << Pixel(left, 110, 210) << ": the last frame";
     EXPECT_TRUE(Near(Pixel(left, 99, 199), 0x0000FF)) << "outside the animation";
     FrameAfter(0.03);
-    EXPECT_TRUE(variable->Equals("FALSE"));
-    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(script.Resumed());
 }
 
 }  // namespace
