@@ -19,6 +19,7 @@ protected:
              "{\n"
              "0=Sprite(a.ppm,0,0,FRONT);\n"
              "1=Sprite(a_glow_A.bik,0,0,FRONT);\n"
+             "2=Sprite(door_a.bik,0,0,FRONT);\n"
              "}\n"
              "&Animate\n"
              "{\n"
@@ -42,6 +43,7 @@ protected:
             {"a.ppm", Ppm(2, 2, 0xC01010)},
             {"anim.bik", Bink(32, 32, {40, 80, 120, 160, 200})},
             {"a_glow_A.bik", Bink(16, 16, {235}, 255)},
+            {"door_a.bik", Bink(16, 16, {235}, 255)},
         });
         WriteWholeFile(GamePath() + "/subs.txt", "StartCadr:0,EndCadr:10\nline\n");
     }
@@ -253,6 +255,20 @@ TEST_F(SceneAnimationsTest, APlayedAnimationRunsThroughTheCubeSceneToItsEnd)
     EXPECT_TRUE(Near(Pixel(left, 99, 199), 0x0000FF)) << "outside the animation";
     FrameAfter(0.03);
     EXPECT_TRUE(script.Resumed());
+}
+
+// The frame shows a paired sprite as an alpha sprite by "_a.bik" in its name, while a video
+// opens as alpha by "a_": "door_a.bik" runs as an alpha sprite whose video is not alpha.
+TEST_F(SceneAnimationsTest, TheAlphaSpriteTestAndTheAlphaVideoTestDiffer)
+{
+    Quest_3D.PlayAVI(1);
+    Quest_3D.mapAVI2Sprite = {{1, 2}};
+    Played()[0]->isLooped = 1;
+    FrameAfter(0.02);
+    ASSERT_EQ(Background().Size(), 1);
+    EXPECT_EQ(Background()[0]->numAVI, -2);
+    ASSERT_NE(Background()[0]->Video, nullptr);
+    EXPECT_EQ(Background()[0]->Video->VideoType, VIDEO_TYPE_BINK);
 }
 
 }  // namespace
