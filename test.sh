@@ -91,7 +91,7 @@ run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
-              subtitles pictures xfile shader riff_wave bink_file font_cds)
+              subtitles wave pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory)
 declare -A fuzz_options=(
   [pack_readers]="-max_len=8192"
   [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
@@ -101,12 +101,15 @@ declare -A fuzz_options=(
   [global_settings]="-max_len=2048 -dict=$PWD/fuzz/settings_text.dict"
   [predmets]="-max_len=4096 -dict=$PWD/fuzz/settings_text.dict"
   [subtitles]="-max_len=4096 -dict=$PWD/fuzz/subtitles.dict"
+  [wave]="-max_len=1024 -dict=$PWD/fuzz/wave.dict"
   [pictures]="-max_len=16384"
   [xfile]="-max_len=8192 -dict=$PWD/fuzz/xfile.dict"
   [shader]="-max_len=4096 -dict=$PWD/fuzz/shader.dict"
   [riff_wave]="-max_len=4096"
   [bink_file]="-max_len=16384"
   [font_cds]="-max_len=8192"
+  [frame_sequence]="-max_len=4096"
+  [bink_memory]="-max_len=8192"
 )
 build build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"
@@ -136,6 +139,14 @@ if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   build/tools/velm-pack scripts "$fuzz/corpus/pack_readers/seed.psc" "$fuzz/run/cell.txt" "$fuzz/run/a.dds" >/dev/null
   printf 'Resolution=1024;\r\nScreenBits=32;\r\nAudioVolum=100;\r\nMPEG3Volum=100;\r\nEnvVolum=100;\r\nSubTitres=1;\r\n' \
     >"$fuzz/corpus/settings_file/seed.ini"
+fi
+if [[ ! -f $fuzz/corpus/bink_memory/seed.bik ]]; then
+  # Seeds: a frame-sequence file of two small DDS pictures, and a short Bink film with key frames.
+  ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=16x8 -frames:v 3 "$fuzz/run/f%d.png"
+  build/tools/velm-dds "$fuzz/run/f1.png" "$fuzz/run/f1.dds" && build/tools/velm-dds "$fuzz/run/f2.png" "$fuzz/run/f2.dds"
+  build/tools/velm-dsd "$fuzz/corpus/frame_sequence/seed.dsd" --reverse "$fuzz/run/f1.dds" "$fuzz/run/f2.dds"
+  build/tools/velm-bink "$fuzz/corpus/bink_memory/seed.bik" --keyframe-every 2 "$fuzz/run/f1.png" "$fuzz/run/f2.png" \
+    "$fuzz/run/f3.png" >/dev/null
 fi
 run_fuzz() {  # target, extra libFuzzer options...
   local target=$1; shift
