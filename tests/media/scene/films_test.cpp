@@ -2,6 +2,7 @@
 
 #include "media/subtitles.h"
 #include "media/video/avi_class.h"
+#include "media/video/avi_struct.h"
 #include "media/video/bink_struct.h"
 #include "platform/bink/bink_sound.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -300,6 +301,30 @@ TEST_F(FilmsTest, AnOverwideSubtitleLineStartsAtTheLeftEdge)
         for (int x = 0; x < 40; ++x)
             if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++left;
     EXPECT_GT(left, 5);
+}
+
+// An AVI film's frames are stored bottom-up: the handler mirrors them into the band, so
+// the picture stands upright (red above, blue below).
+TEST_F(FilmsTest, AnAviFilmIsShownUpright)
+{
+    const std::string avi = GamePath() + "/updown.avi";
+    const std::string make = "ffmpeg -loglevel error -y -filter_complex "
+                             "\"color=c=red:s=640x200:d=1[a];color=c=blue:s=640x200:d=1[b];[a][b]vstack\" "
+                             "-frames:v 2 -r 25 -c:v mjpeg -q:v 2 '" + avi + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
+    // The film record with an AVI source in place of its Bink one, its frame 0 in FRONT.
+    QFullAnim_AVIClass* film = Quest_3D.FullScrAnim.AVI;
+    delete film->Video;
+    film->Video = new QAVIStruct(avi.c_str());
+    ASSERT_EQ(film->Video->isError, 0);
+    ASSERT_EQ(film->Video->VideoType, VIDEO_TYPE_AVI);
+    const RECT rect{0, 0, 640, 400};
+    film->PutFrame2Tex(Front(), 0, &rect);
+    ASSERT_TRUE(Near(Pixel(Front(), 320, 50), 0x0000FF, 24)) << "the texture holds it upside down";
+    const host::test::Frame frame = FrameAfter(0.0);
+    EXPECT_TRUE(Near(frame.At(512, 32 + 100) & 0xFFFFFF, 0xFF0000, 24)) << std::hex << frame.At(512, 132);
+    EXPECT_TRUE(Near(frame.At(512, 32 + 540) & 0xFFFFFF, 0x0000FF, 24)) << std::hex << frame.At(512, 572);
 }
 
 }  // namespace
