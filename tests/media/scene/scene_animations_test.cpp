@@ -271,4 +271,18 @@ TEST_F(SceneAnimationsTest, TheAlphaSpriteTestAndTheAlphaVideoTestDiffer)
     EXPECT_EQ(Background()[0]->Video->VideoType, VIDEO_TYPE_BINK);
 }
 
+// The subtitles of a played animation stand below the band of the cube scene while it plays
+// its first pass, by its frame index from 0.
+TEST_F(SceneAnimationsTest, AnAnimationsSubtitlesAreDrawnWhileItPlays)
+{
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    ASSERT_EQ(Quest_3D.PlayAVI_WithSubTitres(1, "subs.txt"), 1);
+    const host::test::Frame frame = FrameAfter(0.0);
+    int lit = 0;
+    for (int y = 32 + 640; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++lit;
+    EXPECT_GT(lit, 10);
+}
+
 }  // namespace
