@@ -5,5 +5,6 @@ QDX9_Cube_func Quest_3D;
 
 int main()
 {
-    return WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+    return ReportProgramEnd();
 }

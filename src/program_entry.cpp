@@ -9,12 +9,20 @@
 #include "platform/win32/time.h"
 #include "script/cube_func.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 const char* const kWindowClass = "Velm_Window_Class";
 const char* const kWindowTitle = "Velm: Haus der Uhren";
+
+void EndedAt(ProgramEndStruct::How how, const char* step)
+{
+    ProgramEnd.how = how;
+    ProgramEnd.step = step;
+}
 
 // Everything after the guarded section's start runs this once on the way out.
 void ShutDown()
@@ -44,6 +52,7 @@ void RunGuarded()
 
     if (!Quest_3D.CreateAppWindow(Glb::ResolutionNum)) {
         WriteLog("WinMain(): Quest_3D.CreateAppWindow() == FALSE\n");
+        EndedAt(ProgramEndStruct::StartUpFailed, "the window could not be created");
         return;
     }
     SetCursor(nullptr);
@@ -51,26 +60,33 @@ void RunGuarded()
     if (!Quest_3D.InitDirectSound()) {
         WriteLog("WinMain(): Error initializing DirectSound\n");
         MessageBoxA(nullptr, "Fehler bei Initialisierung von DirectSound.", "DirectSound-Fehler", MB_OK);
+        EndedAt(ProgramEndStruct::StartUpFailed, "the sound (DirectSound) could not be started");
         return;
     }
     if (Quest_3D.InitDirectInput() != 0) {
         WriteLog("WinMain(): Error initializing DirectInput\n");
         MessageBoxA(nullptr, "Fehler bei Initialisierung von DirectInput.", "DirectInput-Fehler", MB_OK);
+        EndedAt(ProgramEndStruct::StartUpFailed, "the mouse input (DirectInput) could not be started");
         return;
     }
     if (!Quest_3D.CreateDirect3D()) {
         WriteLog("WinMain(): Error creating Direct3D\n");
         MessageBoxA(nullptr, "Fehler bei Erstellung von Direct3D.", "Erstellungsfehler Direct3D", MB_OK);
+        EndedAt(ProgramEndStruct::StartUpFailed, "Direct3D could not be created");
         return;
     }
     if (!Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum)) {
         WriteLog("WinMain(): Error initializing Direct3D Device\n");
+        EndedAt(ProgramEndStruct::StartUpFailed, "no display mode could be set up (Direct3D device)");
         return;
     }
     Glb::OSVersion = GetOSVersion();
     Quest_3D.QDX9_Cube::Init();
     Quest_3D.QDX9_Cube::PlayLogoAnimation();
-    if (!Quest_3D.QDX9_Cube_func::InitScriptManager()) return;
+    if (!Quest_3D.QDX9_Cube_func::InitScriptManager()) {
+        EndedAt(ProgramEndStruct::StartUpFailed, "the game could not be started (InitScriptManager); is this a game directory?");
+        return;
+    }
 
     MSG msg{};
     msg.message = 0;
@@ -81,11 +97,38 @@ void RunGuarded()
         } else if (!Quest_3D.Render()) {
             msg.message = WM_QUIT;
             WriteLog("WinMain(): while(1): Render() == FALSE!!! msg.message=WM_QUIT !!! Exit!!!\n");
+            EndedAt(ProgramEndStruct::RenderFailed, "");
         }
     }
 }
 
 }  // namespace
+
+ProgramEndStruct ProgramEnd;
+
+// The shell learns what the log says: a start that ended early or a lost display is no
+// success, though WinMain answers 0 for it.
+int ReportProgramEnd()
+{
+    std::string log = Glb::LogFileName;
+    for (char& c : log)
+        if (c == '\\') c = '/';
+    switch (ProgramEnd.how) {
+    case ProgramEndStruct::Normal:
+        return 0;
+    case ProgramEndStruct::SecondInstance:
+        std::fprintf(stderr, "velm: another instance runs on this display; this start ended at once (log: %s)\n",
+                     log.c_str());
+        return 1;
+    case ProgramEndStruct::StartUpFailed:
+        std::fprintf(stderr, "velm: the start-up failed: %s (log: %s)\n", ProgramEnd.step, log.c_str());
+        return 1;
+    case ProgramEndStruct::RenderFailed:
+        std::fprintf(stderr, "velm: the display was lost and could not be set up again (log: %s)\n", log.c_str());
+        return 1;
+    }
+    return 1;
+}
 
 int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -105,10 +148,12 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     if (GetDXVersion() < 0x801) {
         MessageBoxA(nullptr, "Erfordert DirectX 8.1 oder h\xF6her.", "Versionsfehler DirectX", MB_OK);
+        EndedAt(ProgramEndStruct::StartUpFailed, "the DirectX probe failed");
         return 0;
     }
     if (FindWindowA(kWindowClass, nullptr)) {
         WriteLog("WinMain(): FindWindow(\"Velm_Window_Class\",NULL) == TRUE!!! Exit!!!\n");
+        EndedAt(ProgramEndStruct::SecondInstance, "");
         return 0;
     }
     WriteLog("Log file         :[%s]\n", Glb::LogFileName);
@@ -148,7 +193,7 @@ BOOL QDX9_Cube_Core::CreateAppWindow(int resolutionNum)
     RegisterClassExA(&wc);
     Glb::hInstance = wc.hInstance;
 
-    int index = resolutionNum >= 0 && resolutionNum <= 4 ? resolutionNum : 2;
+    const int index = Glb::ResolutionIndex(resolutionNum);
     Glb::hWnd = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, 0, 0, Glb::ScreenWidths[index],
                                 Glb::ScreenHeights[index], GetDesktopWindow(), nullptr, wc.hInstance, nullptr);
     if (!Glb::hWnd) return FALSE;

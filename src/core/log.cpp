@@ -6,8 +6,10 @@
 #include "platform/win32/window.h"
 #include "platform/winmm/mmsystem.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 void WriteLog(const char* format, ...)
@@ -32,7 +34,20 @@ void WriteLog(const char* format, ...)
     if (length < 0) return;
 
     FILE* file = crt::fopen(Glb::LogFileName, "a");
-    if (!file) return;
+    if (!file) {
+        // A read-only game directory plays without its log; the player hears of it once.
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            const char* why = std::strerror(errno);
+            std::string path = Glb::LogFileName;
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            std::fprintf(stderr, "velm: warning: cannot write the log %s (%s); the game goes on without it\n",
+                         path.c_str(), why);
+        }
+        return;
+    }
     std::fputs(text, file);
     std::fclose(file);
 }

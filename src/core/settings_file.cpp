@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,6 +99,18 @@ void QDX9_Cube_Core::LoadSettins()
     std::fclose(file);
 }
 
+namespace {
+// A read-only game directory keeps no settings; the player hears of it once.
+void WarnSettingsNotWritten(const char* gameDir)
+{
+    static bool warned = false;
+    if (warned) return;
+    warned = true;
+    std::fprintf(stderr, "velm: warning: cannot write Settings.ini in %s; this run's settings are not kept\n",
+                 gameDir[0] ? gameDir : "the game directory");
+}
+}  // namespace
+
 void QDX9_Cube_Core::StoreSettins()
 {
     if (GameDir[0]) crt::_chdir(GameDir);
@@ -105,6 +118,7 @@ void QDX9_Cube_Core::StoreSettins()
     FILE* file = crt::fopen("Settings.ini", "wt");
     if (!file) {
         WriteLog("QDX9_Cube_Core::StoreSettins(): Error Create Game settings file Settings.ini!!\n");
+        WarnSettingsNotWritten(GameDir);
         return;
     }
     if (Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4) std::fputs(kResolutionLines[Glb::ResolutionNum], file);
@@ -115,6 +129,8 @@ void QDX9_Cube_Core::StoreSettins()
     std::fprintf(file, "EnvVolum=%d;\n", Glb::Env_Volume);
     std::fprintf(file, "SubTitres=%d;\n", Glb::isSubTitresOn);
     // A write that failed (a full disk) leaves the old file in place.
-    if (std::fclose(file) != 0)
+    if (std::fclose(file) != 0) {
         WriteLog("QDX9_Cube_Core::StoreSettins(): Error Create Game settings file Settings.ini!!\n");
+        WarnSettingsNotWritten(GameDir);
+    }
 }

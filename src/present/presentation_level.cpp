@@ -175,7 +175,7 @@ int QDX9_Cube::InitScriptManager()
 int QDX9_Cube::RestoreScreen()
 {
     QStoreLoadInfoStruct kept;
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     char text[100];
     std::snprintf(text, sizeof text, "\nRestoreScreen(%dx%d,%s):", Glb::ScreenWidths[index],
                   Glb::ScreenHeights[index], Glb::ScreenBitsNum == 0 ? "16bit" : "32bit");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +17,9 @@
 namespace {
 
 struct Outcome {
-    int exitCode = -1;
+    int exitCode = -1;       // the process's, chosen from how WinMain ended
+    int winMainAnswer = -1;  // -1: WinMain never returned
+    std::string stderrText;
     std::vector<std::string> log;
     std::vector<std::string> boxes;  // "caption|text"
 };
@@ -37,11 +40,15 @@ Outcome RunProgram(const std::vector<std::string>& failing, bool closeWindow, bo
         RebuildMainObjectIn(dir.path());
         for (const std::string& call : failing) host::test::SetFault(call, -1);
         if (closeWindow) host::test::PushClose();
+        std::FILE* err = std::freopen((dir / "stderr.txt").c_str(), "w", stderr);
         int code = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
+        std::ofstream(dir / "winmain.txt") << code;
         std::ofstream boxes(dir / "boxes.txt");
         for (auto& [text, caption] : host::test::TakeMessageBoxes()) boxes << caption << "|" << text << "\n";
         boxes.close();
-        std::exit(code);
+        int status = ReportProgramEnd();
+        if (err) std::fflush(err);
+        std::exit(status);
     }
     Outcome out;
     int status = 0;
@@ -49,6 +56,8 @@ Outcome RunProgram(const std::vector<std::string>& failing, bool closeWindow, bo
     out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (!std::filesystem::is_directory(dir / "dump.log")) out.log = LinesOf(ReadWholeFile(dir / "dump.log"));
     out.boxes = LinesOf(ReadWholeFile(dir / "boxes.txt"));
+    out.stderrText = ReadWholeFile(dir / "stderr.txt");
+    if (PathExists(dir / "winmain.txt")) out.winMainAnswer = std::stoi(ReadWholeFile(dir / "winmain.txt"));
     if (settingsWritten) *settingsWritten = PathExists(dir / "Settings.ini");
     return out;
 }
@@ -91,7 +100,8 @@ size_t Banner(const std::vector<std::string>& log)
 }  // namespace
 
 // Which start-up step fails decides the log line, the message box, whether the shut-down
-// sequence runs, and the exit code.
+// sequence runs, and what the shell hears: WinMain answers 0 on every path it returns from,
+// the process ends with 1 and one line on stderr that names the step and the log.
 TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
 {
     struct Case {
@@ -99,21 +109,29 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
         const char* logLine;
         const char* box;  // "caption|text", or null for none
         bool shutDown;
-        int exitCode;     // -1: not looked at here, but the program must end by itself
+        const char* stderrLine;  // null: nothing on stderr
     };
     const Case cases[] = {
         {"LoadLibraryA", "This version of DirectX < 8.1!!!",
-         "Versionsfehler DirectX|Erfordert DirectX 8.1 oder h\xC3\xB6her.", false, 0},
-        {"CoInitialize", nullptr, nullptr, false, 1},
-        {"CreateWindowExA", "WinMain(): Quest_3D.CreateAppWindow() == FALSE", nullptr, true, 0},
+         "Versionsfehler DirectX|Erfordert DirectX 8.1 oder h\xC3\xB6her.", false,
+         "velm: the start-up failed: the DirectX probe failed (log: "},
+        {"CoInitialize", nullptr, nullptr, false, nullptr},
+        {"CreateWindowExA", "WinMain(): Quest_3D.CreateAppWindow() == FALSE", nullptr, true,
+         "velm: the start-up failed: the window could not be created (log: "},
         {"DirectSoundCreate8", "WinMain(): Error initializing DirectSound",
-         "DirectSound-Fehler|Fehler bei Initialisierung von DirectSound.", true, 0},
+         "DirectSound-Fehler|Fehler bei Initialisierung von DirectSound.", true,
+         "velm: the start-up failed: the sound (DirectSound) could not be started (log: "},
         {"DirectInput8Create", "WinMain(): Error initializing DirectInput",
-         "DirectInput-Fehler|Fehler bei Initialisierung von DirectInput.", true, 0},
+         "DirectInput-Fehler|Fehler bei Initialisierung von DirectInput.", true,
+         "velm: the start-up failed: the mouse input (DirectInput) could not be started (log: "},
         {"Direct3DCreate8", "WinMain(): Error creating Direct3D",
-         "Erstellungsfehler Direct3D|Fehler bei Erstellung von Direct3D.", true, 0},
-        {"CreateDevice", "WinMain(): Error initializing Direct3D Device", nullptr, true, 0},
-        {"QDX9_Cube_func::InitScriptManager", "InitScriptManager(): Error in ScriptManager!", nullptr, true, -1},
+         "Erstellungsfehler Direct3D|Fehler bei Erstellung von Direct3D.", true,
+         "velm: the start-up failed: Direct3D could not be created (log: "},
+        {"CreateDevice", "WinMain(): Error initializing Direct3D Device", nullptr, true,
+         "velm: the start-up failed: no display mode could be set up (Direct3D device) (log: "},
+        {"QDX9_Cube_func::InitScriptManager", "InitScriptManager(): Error in ScriptManager!", nullptr, true,
+         "velm: the start-up failed: the game could not be started (InitScriptManager); is this a game "
+         "directory? (log: "},
     };
     for (const Case& c : cases) {
         // The close is queued too, so a step that does not fail ends in a failed check, not a
@@ -125,10 +143,16 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
         bool noGame = std::string(c.failing) == "QDX9_Cube_func::InitScriptManager";
         Outcome out = noGame ? RunProgram({}, false, false) : RunProgram({c.failing}, true);
         SCOPED_TRACE(c.failing);
-        if (c.exitCode >= 0)
-            EXPECT_EQ(out.exitCode, c.exitCode);
-        else
-            EXPECT_LT(out.exitCode, 128) << "the program did not end by itself";
+        EXPECT_EQ(out.exitCode, 1);
+        // CoInitialize ends the process from inside WinMain, as the standard exit does.
+        EXPECT_EQ(out.winMainAnswer, c.stderrLine ? 0 : -1);
+        if (c.stderrLine) {
+            EXPECT_EQ(out.stderrText.rfind(c.stderrLine, 0), 0u) << out.stderrText;
+            EXPECT_NE(out.stderrText.find("/dump.log)\n"), std::string::npos) << out.stderrText;
+            EXPECT_EQ(std::count(out.stderrText.begin(), out.stderrText.end(), '\n'), 1) << out.stderrText;
+        } else {
+            EXPECT_EQ(out.stderrText, "");
+        }
         size_t banner = Banner(out.log);
         ASSERT_LT(banner + 1, out.log.size());
         EXPECT_EQ(out.log[banner + 1].rfind("Start Date&Time: ", 0), 0u);
@@ -139,7 +163,7 @@ TEST(WinMain, EachFailingStepEndsTheProgramAsTheFailureTableSays)
         if (c.box) {
             ASSERT_EQ(out.boxes.size(), 1u);
             EXPECT_EQ(out.boxes[0], c.box);
-        } else if (c.exitCode == 0) {
+        } else {
             EXPECT_TRUE(out.boxes.empty());
         }
         EXPECT_EQ(RanShutDown(out), c.shutDown);
@@ -165,6 +189,8 @@ TEST(WinMain, StartsInOrderAndClosingTheWindowRunsTheShutDownOnce)
 {
     Outcome out = RunProgram({}, true);
     EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.winMainAnswer, 0);
+    EXPECT_EQ(out.stderrText, "");
     // Each step of the start leaves its line, in the order of the start: settings, window,
     // sound, input, Direct3D, the device, the system probe, the presentation level, the
     // script manager; then the shut-down.

@@ -14,30 +14,28 @@ namespace {
 
 // The test programs start in the build folder, where ctest lists and runs them. The main
 // object's construction restarts "dump.log" in the current directory, so it runs in a
-// directory of its own, which goes again when the program ends; tests rebuild the object in
-// their own game directories.
+// scratch directory, which goes again at once (a program that ends without its static
+// destructors, a death test's child, would leave it behind). Until a test rebuilds the
+// object in its own game directory, its log lines go nowhere.
 class ConstructionDirectory {
 public:
-    ConstructionDirectory() : owner_(getpid())
+    ConstructionDirectory()
     {
         char start[4096];
         if (getcwd(start, sizeof start)) start_ = start;
         char scratch[] = "/tmp/velm-test-start-XXXXXX";
         if (mkdtemp(scratch) && chdir(scratch) == 0) scratch_ = scratch;
     }
-    ~ConstructionDirectory()
-    {
-        // A forked child leaves the directory to its parent.
-        std::error_code ignored;
-        if (!scratch_.empty() && getpid() == owner_) std::filesystem::remove_all(scratch_, ignored);
-    }
     void Leave() const
     {
-        if (!scratch_.empty() && !start_.empty()) [[maybe_unused]] int result = chdir(start_.c_str());
+        if (scratch_.empty()) return;
+        if (!start_.empty()) [[maybe_unused]] int result = chdir(start_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+        std::strncpy(Glb::LogFileName, "/dev/null", sizeof Glb::LogFileName - 1);
     }
 
 private:
-    pid_t owner_;
     std::string start_;
     std::string scratch_;
 };
