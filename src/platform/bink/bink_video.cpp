@@ -169,9 +169,6 @@ struct BinkVideo {
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
     double waitSoundStart = 0.0;   // the sound heard at the first wait
-
-    // Track 0 of a BINKSNDTRACK open; while it plays, what has been heard is the clock.
-    std::unique_ptr<bink::FilmSoundTrack> sound;
 };
 
 bool BinkVideo::Open(const char* name, U32 flags)
