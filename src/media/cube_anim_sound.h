@@ -29,7 +29,8 @@ public:
     int InitScriptManager() override;
     void Init() override;
     // Slots 10 to 12 start at this level.
-    virtual void DrawAVICadr() {}
+    // Draws frame n of the animation on a puzzle screen (the level above draws).
+    virtual void DrawAVICadr(QAVIClass* a, unsigned n) { (void)a; (void)n; }
     virtual void Run_Script() {}
     virtual int CopyScreen2Texture(QScreenLayoutStruct*) { return 1; }
 
