@@ -17,10 +17,15 @@ void CommandTest::SetUpTestSuite()
     built = true;
     AddScene("Cmds", {
         {"Cmds.scc",
-         "&Cells\n{\nButton:\n{\nPos=[0,0];\nCellSize=[10,10];\nscript=.\\Button.txt;\n}\n}\n"
+         "&Cells\n{\n"
+         "Button:\n{\nPos=[0,0];\nCellSize=[10,10];\nscript=.\\Button.txt;\n}\n"
+         "UpLeft:\n{\nPos=[100,100];\nCellSize=[10,10];\nscript=.\\Button.txt;\ncursor=Up_Cursor_Left_Cursor.dds;\nisExit=TRUE;\n}\n"
+         "Lower:\n{\nPos=[120,100];\nCellSize=[10,10];\nscript=.\\Button.txt;\ncursor=left_cursor.dds;\nisExit=TRUE;\n}\n"
+         "Right:\n{\nPos=[140,100];\nCellSize=[10,10];\nscript=.\\Button.txt;\ncursor=Right_Cursor.dds;\nisExit=TRUE;\n}\n"
+         "}\n"
          "&Sprites\n{\n"
          "0=Sprite(a.ppm,0,0,FRONT);\n"
-         "1=Sprite(glow_a.bik,10,20,FRONT);\n"
+         "1=Sprite(a_glow.bik,10,20,FRONT);\n"
          "2=Sprite(b.ppm,4,4,FRONT);\n"
          "}\n"
          "&Animate\n{\n"
@@ -42,7 +47,7 @@ void CommandTest::SetUpTestSuite()
         {"b.ppm", Ppm(2, 2, 0x10C010)},
         {"anim.bik", Bink(32, 32, {40, 80, 120, 160, 200})},
         {"long.bik", Bink(32, 32, std::vector<int>(10, 100))},
-        {"glow_a.bik", Bink(16, 16, {235}, 255)},
+        {"a_glow.bik", Bink(16, 16, {235}, 255)},
         {"film.bik", Bink(64, 40, {60, 90, 120})},
     });
     // The variable the frame-range click answers in.
