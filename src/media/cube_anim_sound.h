@@ -130,6 +130,8 @@ public:
     // 2 when the film started (the script waits for its end), 0 otherwise.
     int StartFullScreenAnimate(const char* file, const char* text, const char* loopWord, const char* subTitresFile);
     void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
+    // The FRONT texture's strips beside the film's area blanked, the film's scale to the screen.
+    void PrepareFilmPicture();
     // The film handler of the level above is installed, the current one kept for the end.
     virtual void InstallFullScrAnimHandler() {}
 

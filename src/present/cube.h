@@ -108,6 +108,8 @@ public:
     // Up to four subtitle lines of the frame, centred below the picture band.
     void DrawSubTitres(int frame);
     void PlayLogoAnimation();
+    // The render handler of the screen and the overlay of the frame over it.
+    void RenderScene() override;
     // One step of the running wait: fades, cross-fade, cursor travel; at its end the script
     // goes on.
     void OnFadeStep();

@@ -44,11 +44,6 @@ LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return QDX9_Cube_Core::OnWindowMessage(msg, wParam, lParam);
 }
 
-void QDX9_Cube::PlayLogoAnimation()
-{
-    PlaceholderStep("QDX9_Cube::PlayLogoAnimation");
-}
-
 void QDX9_Cube::Store_Scene_2_ESC(int)
 {
     PlaceholderStep("QDX9_Cube::Store_Scene_2_ESC");
