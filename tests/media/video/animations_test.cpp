@@ -430,8 +430,8 @@ TEST(SoundDirection, TheCentreOfARectangleOnAFace) {
 }
 
 TEST(AVIArray, FindsByNumberAndDeletesEndedAnimationsShowingTheirSprites) {
+    std::vector<SourceRecord> records(5);  // outlives the list, whose sources write into it
     QAVIArrayClass list;
-    std::vector<SourceRecord> records(5);
     for (int i = 0; i < 5; ++i) {
         auto a = Animation<QPlay_AVIClass>(records[std::size_t(i)], 3, 10.0f);
         a->numAVI = 10 + i;
