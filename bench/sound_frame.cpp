@@ -115,6 +115,8 @@ int main()
     Quest_3D.Sound.Release();
     Quest_3D.ReleaseDirectSound();
     DestroyWindow(Glb::hWnd);
+    // The main object's last lines at exit go nowhere: its directory is gone by then.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     std::string clean = std::string("rm -rf ") + dir;
     return std::system(clean.c_str()) == 0 && playing == kTracks && players == kPlayers ? 0 : 1;
 }
