@@ -72,6 +72,8 @@ int main()
     const std::string music = std::string(VELM_BINARY_DIR) + "/fixtures/sound/tone_3s.mp3";
     host::test::UseLoopbackAudio();
     host::test::UseManualClock(true);
+    // A game running beside the benchmark is not another instance of it.
+    host::test::SetLockFolder(dir);
     if (!Quest_3D.CreateAppWindow(2) || !Quest_3D.InitDirectSound()) {
         std::fprintf(stderr, "no sound devices\n");
         return 1;
