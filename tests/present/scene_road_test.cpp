@@ -320,6 +320,27 @@ TEST_F(SceneRoadTest, CellSpacePointsAndPoolLimits)
         for (int i = 0; i < p.count; ++i) EXPECT_EQ(pools.GetCurrTex4AVI(a.get()), p.first + i) << p.w << "x" << p.h;
         EXPECT_EQ(pools.GetCurrTex4AVI(a.get()), nullptr) << p.w << "x" << p.h;
     }
+    // An entry that another animation had before holds the other's picture.
+    std::unique_ptr<QAVIClass> first(SizedAnimation(1, 64, 64)), second(SizedAnimation(2, 64, 64));
+    EXPECT_TRUE(pools.TakePoolTex(&pools.Tex128x128[0], first.get()));
+    EXPECT_FALSE(pools.TakePoolTex(&pools.Tex128x128[0], first.get()));
+    EXPECT_TRUE(pools.TakePoolTex(&pools.Tex128x128[0], second.get()));
+}
+
+// Load_Fon: a '$' name is the game's own file under Global; a picture that cannot be loaded
+// leaves no background name on a plain screen.
+TEST_F(SceneRoadTest, ThePuzzleBackgroundComesFromTheGameOrTheScenePack)
+{
+    ASSERT_EQ(Quest_3D.LoadPuzzle(".\\Puzzle_Dial"), 0);
+    Quest_3D.RunScript = nullptr;
+    char file[] = "$\\TEMPTex.jpg";
+    char none[] = "";
+    Quest_3D.F_Load_Fon(file, none, none, none);
+    EXPECT_EQ(std::string(Quest_3D.PuzzleFonName), Quest_3D.ScriptManager.BaseDir + "\\Global\\TEMPTex.jpg");
+    char missing[] = "Nowhere.jpg";
+    Quest_3D.F_Load_Fon(missing, none, none, none);
+    EXPECT_EQ(std::string(Quest_3D.PuzzleFonName), "");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"Load_Puzzle_Background() : Error \"Load_Fon(Nowhere.jpg)\""}));
 }
 
 // The cursor over an exit cell shows the cell's direction, over another cell the active
