@@ -449,18 +449,26 @@ TEST_F(SceneRoadTest, AFrameRangeClickCountsOnlyInsideItsRange)
     EXPECT_EQ(check.isActive, 0);
 }
 
-// The cross-fade starts from the line before: from black after Fade, else from the screen.
+// The cross-fade starts from the line before: from black after Fade, from the film's last
+// frame (which the FRONT texture holds) after a film, else from the screen (here RIGHT).
 TEST_F(SceneRoadTest, TheCrossFadeStartsFromThePreviousLinesWord)
 {
-    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 480, 360, nullptr), 0);
+    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 720, 360, nullptr), 0);
     Quest_3D.RunScript = nullptr;
+    Glb::Speed_X = Glb::Speed_Y = 0;
     FrameAfter(0.02);
     struct Case {
         const char* before;  // null: the command is the first line
-        bool black;
+        std::uint32_t colour;
     };
-    for (const Case& c : {Case{nullptr, false}, Case{"Fade(30)", true}, Case{"fade(30)", true},
-                          Case{"Fdae(30)", false}, Case{"Dump(x", false}}) {
+    const Case cases[] = {{nullptr, kFaceColours[RIGHT]},
+                          {"Fade(30)", 0},
+                          {"fade(30)", 0},
+                          {"Fdae(30)", kFaceColours[RIGHT]},
+                          {"Dump(x", kFaceColours[RIGHT]},
+                          {"PlayFullScreenAVI(x)", kFaceColours[FRONT]},
+                          {"PlayFullScreenAVI_Transfuse(x)", kFaceColours[FRONT]}};
+    for (const Case& c : cases) {
         QScriptBlockClass block;
         block.StrList.Lines = {c.before ? c.before : "LoadScene(.\\001,F)", "LoadScene(.\\001,F)"};
         Quest_3D.RunScript = &block;
@@ -468,10 +476,7 @@ TEST_F(SceneRoadTest, TheCrossFadeStartsFromThePreviousLinesWord)
         Quest_3D.StartTransfuseFromPreviousLine();
         const RECT& r = Quest_3D.FullScrAnim.Rect;
         const std::uint32_t got = Texel(Quest_3D.TEMPTex.Get_Texture(), (r.left + r.right) / 4, (r.top + r.bottom) / 4);
-        if (c.black)
-            EXPECT_TRUE(Near(got & 0xFFFFFF, 0)) << c.before << std::hex << " " << got;
-        else
-            EXPECT_TRUE(Near(got & 0xFFFFFF, kFaceColours[FRONT])) << (c.before ? c.before : "first") << std::hex << " " << got;
+        EXPECT_TRUE(Near(got & 0xFFFFFF, c.colour)) << (c.before ? c.before : "first") << std::hex << " " << got;
         Quest_3D.RunScript = nullptr;
     }
     EXPECT_TRUE(ContainsInOrder(Log(), {"QStr_Get_Func_name(Dump(x): Error!: not find )!"}));
