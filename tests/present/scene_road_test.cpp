@@ -245,6 +245,28 @@ TEST_F(SceneRoadTest, APuzzleScreenShowsItsPicture)
     EXPECT_EQ(frame.At(512, 8) & 0xFFFFFF, 0u);
 }
 
+// An animation whose face is none of the six is left out of the cube frame, said once; the
+// others are still drawn, on unscaled and on scaled faces.
+TEST_F(SceneRoadTest, AnAnimationWithoutACubeFaceIsSkippedAndLoggedOnce)
+{
+    for (const char* scene : {".\\001", ".\\002"}) {
+        ASSERT_EQ(Quest_3D.LoadScene(scene, 480, 360, nullptr), 0);
+        Quest_3D.RunScript = nullptr;
+        QAVIClass* lost = SizedAnimation(3, 64, 64);
+        lost->Face = 7;
+        lost->StartTime = 1e9f;  // never ends
+        Quest_3D.SceneMedia.Play_AVIs.Add(lost);
+        FrameAfter(0.02);
+        FrameAfter(0.02);
+        const std::vector<std::string> log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "QDX9_Cube: animation 3 (sized_64x64.bik) has no cube face (7): not drawn"),
+                  1)
+            << scene;
+        Quest_3D.SceneMedia.Play_AVIs.Clear();
+        std::remove((*game_ / "dump.log").c_str());
+    }
+}
+
 // The handler and the flags by the screen's name, whatever its case.
 TEST_F(SceneRoadTest, TheScreenKindChoosesTheHandler)
 {
