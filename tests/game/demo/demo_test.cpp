@@ -101,3 +101,18 @@ TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
     // Not a first visit any more.
     EXPECT_EQ(std::count(log.begin(), log.end(), "demo.101.firstvisit"), 1);
 }
+
+namespace {
+
+// The start shows the demo's logo film to its end before the first screen.
+TEST_F(DemoTest, TheLogoPlaysBeforeTheMenu)
+{
+    Quest_3D.PlayLogoAnimation();
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_EQ(Quest_3D.pOnRender, nullptr);
+    ASSERT_TRUE(Quest_3D.InitScriptManager());
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QDX9_Cube::PlayLogoAnimation(): <",
+                                        "  PostPresent_4FullAnim(): Close FullScrAnim", "demo.menu.load"}));
+}
+
+}  // namespace
