@@ -205,7 +205,7 @@ void QDX9_Cube::FlatScreenCursor()
     // A read that fails moves nothing.
     Glb::Mouse_dX = Glb::Mouse_dY = 0;
     GetMouseState(&Glb::Mouse_dX, &Glb::Mouse_dY);
-    if (pOnMouseMove) (this->*pOnMouseMove)(&Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
+    if (const QOnMouseMoveFunc move = pOnMouseMove) (this->*move)(&Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
     Cursor.Pos[0] = pLayout->PicturePos[0] + float(Glb::X_x);
     Cursor.Pos[1] = pLayout->PicturePos[1] + float(Glb::Y_y);
     if (!Cursor.isCursorHidden) CheckAndDrawCursor();
