@@ -221,6 +221,8 @@ private:
     bool IsPanelOpen() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
+    // The flat picture of the FRONT face texture, as a puzzle (0) or a menu screen (1).
+    void DrawFrontPicture(int menu, int toTexture);
 
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);

@@ -87,6 +87,27 @@ protected:
         fs::create_directories(*game_ / "Scenes/003");
         fs::copy_file(*game_ / "Scenes/001/001.pvd", *game_ / "Scenes/003/003.pvd");
         AddScreen("003");
+        // A face film cut short in its bytes (004), and one of three frames only (005).
+        const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
+        const std::string faces = std::string(VELM_BINARY_DIR) + "/fixture-stage/001-faces/";
+        const std::string src4 = *game_ / "film-004", src5 = *game_ / "film-005";
+        fs::create_directories(src4);
+        fs::create_directories(src5);
+        std::string whole = tools + "velm-bink " + src4 + "/whole.bik --fps 15 " + faces + "face0.png " + faces +
+                            "face1.png " + faces + "face2.png " + faces + "face3.png " + faces + "face4.png " + faces +
+                            "face5.png > /dev/null";
+        ASSERT_EQ(std::system(whole.c_str()), 0);
+        std::string cut = "head -c 600 " + src4 + "/whole.bik > " + src4 + "/004.bik";
+        ASSERT_EQ(std::system(cut.c_str()), 0);
+        std::string shortFilm = tools + "velm-bink " + src5 + "/005.bik --fps 15 " + faces + "face0.png " + faces +
+                                "face1.png " + faces + "face2.png > /dev/null";
+        ASSERT_EQ(std::system(shortFilm.c_str()), 0);
+        for (const char* n : {"004", "005"}) {
+            AddScreen(n);
+            const std::string pack = tools + "velm-pack files " + (*game_ / ("Scenes/" + std::string(n) + "/" + n + ".pvd")) +
+                                     " " + (*game_ / ("film-" + std::string(n) + "/" + n + ".bik")) + " > /dev/null";
+            ASSERT_EQ(std::system(pack.c_str()), 0) << n;
+        }
     }
 
     // A scene directory from a one-cell description and the load script line.
@@ -190,6 +211,38 @@ TEST_F(SceneRoadTest, TheFacesComeFromTheSceneFilmStraightOrScaled)
     EXPECT_DOUBLE_EQ(Glb::X_x, 100);
     EXPECT_TRUE(Near(Texel(Face(RIGHT).Get_Texture(), 256, 768) & 0xFFFFFF, kFaceColours[RIGHT]));
     EXPECT_TRUE(ContainsInOrder(Log(), {"LoadScene(.\\003): Error!: ScenePackVideo.GetMemPtr4File(003.bik)==NULL!"}));
+}
+
+// A film cut short in its bytes does not open: the load fails, the faces stay. One with too
+// few frames fills what it has and the load goes on; nothing crashes either way.
+TEST_F(SceneRoadTest, ABrokenOrShortFaceFilmLeavesAUsableScreen)
+{
+    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 480, 360, nullptr), 0);
+    Quest_3D.RunScript = nullptr;
+    EXPECT_EQ(Quest_3D.LoadScene(".\\004", 480, 360, nullptr), -1);
+    EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderCubeScene);
+    EXPECT_TRUE(Near(Texel(Face(FRONT).Get_Texture(), 256, 768) & 0xFFFFFF, kFaceColours[FRONT]));
+    EXPECT_TRUE(ContainsInOrder(Log(), {"LoadScene(.\\004): <"}));
+    FrameAfter(0.02);
+
+    Quest_3D.LoadScene(".\\005", 480, 360, nullptr);
+    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(Near(Texel(Face(RIGHT).Get_Texture(), 256, 768) & 0xFFFFFF, kFaceColours[RIGHT]));
+    host::test::Frame frame = FrameAfter(0.02);
+    EXPECT_EQ(frame.width, 1024);
+}
+
+// Until the flat screens have their handlers, a puzzle screen shows the picture of the FRONT
+// face texture, scaled from 800 to the screen's width.
+TEST_F(SceneRoadTest, APuzzleScreenShowsItsPicture)
+{
+    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 480, 360, nullptr), 0);
+    ASSERT_EQ(Quest_3D.LoadPuzzle(".\\Puzzle_Dial"), 0);
+    Quest_3D.RunScript = nullptr;
+    host::test::Frame frame = FrameAfter(0.02);
+    // The FRONT picture's point (256, 256) at 1024 / 800 below the top bar.
+    EXPECT_TRUE(Near(frame.At(328, 32 + 328) & 0xFFFFFF, kFaceColours[FRONT])) << std::hex << frame.At(328, 360);
+    EXPECT_EQ(frame.At(512, 8) & 0xFFFFFF, 0u);
 }
 
 // The handler and the flags by the screen's name, whatever its case.

@@ -147,6 +147,8 @@ private:
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string name = DisplayName(number);
+            // The server is not ours: it runs without the sanitizer build's preloads.
+            unsetenv("LD_PRELOAD");
             execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(98);
@@ -200,7 +202,7 @@ bool Have(const char* program)
 // xdotool on a display, bounded; answers its output.
 std::string XDoTool(const std::string& display, const std::string& args)
 {
-    std::string command = "DISPLAY=" + display + " timeout -s KILL 20 xdotool " + args + " 2>/dev/null";
+    std::string command = "env -u LD_PRELOAD DISPLAY=" + display + " timeout -s KILL 20 xdotool " + args + " 2>/dev/null";
     std::string out;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
