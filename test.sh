@@ -83,14 +83,11 @@ CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVE
 start=$SECONDS; build build; built=$((SECONDS - start))
 run_tests "Release" build 1500 300 "$built"
 start=$SECONDS; build build-asan; built=$((SECONDS - start))
-# With LeakSanitizer: the dlclose shim keeps the libraries SDL and Mesa unload symbolised;
-# cmake/lsan.supp names the libraries' own leaks. Our programs load the sanitizer runtime
-# themselves, so only the shim is preloaded (ahead of the runtime, which is then told not to
-# mind): the outside programs the tests start (Xvfb, xkbcomp, xdotool) stay unchecked.
+# With LeakSanitizer: the dlclose shim after the sanitizer runtime keeps unloaded libraries
+# symbolised; cmake/lsan.supp names the libraries' own leaks.
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built" \
-  LD_PRELOAD="$PWD/build-asan/libvelm_nodlclose.so" \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0 \
-  LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+  LD_PRELOAD="$(gcc -print-file-name=libasan.so):$PWD/build-asan/libvelm_nodlclose.so" \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
