@@ -160,3 +160,43 @@ TEST_F(DemoTest, TheDeskGivesTheKey)
 }
 
 }  // namespace
+
+namespace {
+
+// The station made ready (the globals the puzzles set): the lobby's dark door opens into the
+// studio, the monitor's broadcast film plays with its subtitles through to the roof, and the
+// roof's transmitter plays the ending film to its end.
+TEST_F(DemoTest, TheBroadcastLeadsToTheRoofAndTheEnding)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    for (const char* name : {"Power", "Tuned", "Pzzl105_Z1", "AntennaOK"})
+        Quest_3D.ScriptManager.Globals.Variables.GetVariableByName(name)->Set("TRUE");
+    Frames(2);
+    ClickAt(480, 720);  // the studio door on LEFTT
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "022");
+
+    ClickAt(960, 720);  // the monitor on FRONT
+    bool subtitled = false;
+    for (int i = 0; i < 1000 && Quest_3D.ScriptManager.CurrScene != "104"; ++i) {
+        Frames(1);
+        subtitled = subtitled || (Quest_3D.FullScrAnim.AVI && Quest_3D.FullScrAnim.SubTitres);
+    }
+    for (int i = 0; i < 200 && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "104");
+    EXPECT_TRUE(subtitled) << "the broadcast shows its subtitles";
+    std::vector<std::string> log = Log();
+    EXPECT_TRUE(ContainsInOrder(log, {"demo.022.monitor", "  StartFullScreenAnimate($\\Broadcast_snd.bik,,)",
+                                      "  PostPresent_4FullAnim(): Close FullScrAnim", "demo.104.load"}));
+    for (const std::string& line : log)
+        EXPECT_TRUE(line.find("Error") == std::string::npos ||
+                    (line.find("QSubTitres") == std::string::npos && line.find("FullScreen") == std::string::npos))
+            << line;
+
+    ClickAt(1440, 720);  // the transmitter on RIGHT
+    for (int i = 0; i < 1000 && Quest_3D.FullScrAnim.AVI; ++i) Frames(1);
+    Frames(2);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.104.transmit", "  PostPresent_4FullAnim(): Close FullScrAnim",
+                                        "demo.104.ending"}));
+}
+
+}  // namespace
