@@ -29,7 +29,7 @@ bool IsAlphaBink(const QAVIClass* a) { return a->Video && a->Video->VideoType ==
 bool IsOneFrameAlphaBink(const QAVIClass* a) { return IsAlphaBink(a) && a->Video->NumFrames == 1; }
 
 // Whether the frame fits the carrier texture it is copied into; a frame that does not is
-// refused and said once per file.
+// refused and logged.
 bool FitsCarrier(const QAVIClass* a, const QTexture& carrier)
 {
     const RECT& r = a->Video->VideoRect;

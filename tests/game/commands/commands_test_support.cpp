@@ -48,6 +48,7 @@ void CommandTest::SetUpTestSuite()
         {"anim.bik", Bink(32, 32, {40, 80, 120, 160, 200})},
         {"long.bik", Bink(32, 32, std::vector<int>(10, 100))},
         {"a_glow.bik", Bink(16, 16, {235}, 255)},
+        {"a_wide.bik", Bink(1100, 16, {235}, 255)},
         {"film.bik", Bink(64, 40, {60, 90, 120})},
     });
     // The variable the frame-range click answers in.

@@ -141,6 +141,17 @@ TEST_F(PuzzleScreensTest, AMissingCarrierIsLoggedAndSkipped)
     EXPECT_TRUE(LogHas("DrawAVICadr(anim.bik): Error! Anim_Alpha.Tex1024x1024_X8R8G8B8==NULL"));
 }
 
+// A frame wider than its carrier texture (the fixture's carriers are 1024 pixels wide) is
+// refused and said, and nothing is drawn.
+TEST_F(PuzzleScreensTest, AFrameLargerThanItsCarrierIsRefused)
+{
+    ASSERT_EQ(Quest_3D.PlaySpriteAlphaBINK("a_wide.bik", 0, 0), 1);
+    FrameAfter(0.0);
+    EXPECT_TRUE(LogHas("DrawAVICadr(a_wide.bik): Error! the frame (0,0,1100,16) lies outside the 1024x1024 texture, "
+                       "not drawn"));
+    EXPECT_TRUE(Near(Pixel(Layer(), 5, 5) & 0xFFFFFF, kBlue & 0xFFFFFF));
+}
+
 // The cursor of a puzzle screen at 1024 x 768 stays in x 0..1024, y 0..640; on a menu
 // screen y 0..768.
 TEST_F(PuzzleScreensTest, CursorLimits)
