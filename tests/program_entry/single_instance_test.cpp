@@ -363,6 +363,7 @@ TEST(Program, AWindowClosedOrDestroyedFromOutsideRunsTheShutDown)
     const Case cases[] = {
         {"destroyed (xdotool windowclose)", "windowclose"},
         {"closed by the window manager (xdotool windowquit)", "windowquit"},
+        {"its connection killed by the window manager (xdotool windowkill)", "windowkill"},
         {"Alt+F4", "key --window %s alt+F4"},
     };
     for (const Case& c : cases) {
