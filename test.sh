@@ -34,10 +34,11 @@ build() {  # dir, cmake --build args...
 }
 
 # Runs ctest in a build folder; prints one line, or the failing tests' whole output.
-run_tests() {  # label, dir, time limit of the run, time limit of one test
+run_tests() {  # label, dir, time limit of the run, time limit of one test, build time, VAR=value...
   local label=$1 dir=$2 limit=$3 one=$4 built=$5
+  local environment=("${@:6}")
   local log=$dir/test-run.log start=$SECONDS rc=0
-  (cd "$dir" && timeout -s KILL "$limit" ctest -j "$jobs" --no-tests=error --output-on-failure \
+  (cd "$dir" && env "${environment[@]}" timeout -s KILL "$limit" ctest -j "$jobs" --no-tests=error --output-on-failure \
      --timeout "$one") >"$log" 2>&1 || rc=$?
   local took=$((SECONDS - start))
   local summary total failed
@@ -82,18 +83,48 @@ CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVE
 start=$SECONDS; build build; built=$((SECONDS - start))
 run_tests "Release" build 1500 300 "$built"
 start=$SECONDS; build build-asan; built=$((SECONDS - start))
-run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built"
+# With LeakSanitizer: the dlclose shim after the sanitizer runtime keeps unloaded libraries
+# symbolised; cmake/lsan.supp names the libraries' own leaks.
+run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built" \
+  LD_PRELOAD="$(gcc -print-file-name=libasan.so):$PWD/build-asan/libvelm_nodlclose.so" \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp"
 start=$SECONDS
-build build-fuzz --target fuzz_pack_readers fuzz_settings_file fuzz_scene_description \
-  fuzz_cell_records fuzz_script_block fuzz_global_settings fuzz_predmets fuzz_subtitles
+# The fuzz targets and the libFuzzer options of each, run in this order.
+fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
+              subtitles wave pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory)
+declare -A fuzz_options=(
+  [pack_readers]="-max_len=8192"
+  [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
+  [scene_description]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [cell_records]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [script_block]="-max_len=4096 -dict=$PWD/fuzz/scene.dict"
+  [global_settings]="-max_len=2048 -dict=$PWD/fuzz/settings_text.dict"
+  [predmets]="-max_len=4096 -dict=$PWD/fuzz/settings_text.dict"
+  [subtitles]="-max_len=4096 -dict=$PWD/fuzz/subtitles.dict"
+  [wave]="-max_len=1024 -dict=$PWD/fuzz/wave.dict"
+  [pictures]="-max_len=16384"
+  [xfile]="-max_len=8192 -dict=$PWD/fuzz/xfile.dict"
+  [shader]="-max_len=4096 -dict=$PWD/fuzz/shader.dict"
+  [riff_wave]="-max_len=4096"
+  [bink_file]="-max_len=16384"
+  [font_cds]="-max_len=8192"
+  [frame_sequence]="-max_len=4096"
+  [bink_memory]="-max_len=8192"
+)
+build build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"
 
 fuzz=$PWD/build-fuzz
-mkdir -p "$fuzz/corpus/pack_readers" "$fuzz/corpus/settings_file" "$fuzz/findings" "$fuzz/run"
-# The scene readers start from the text fixtures of the scene tests.
-for target in scene_description cell_records script_block global_settings predmets subtitles; do
+mkdir -p "$fuzz/findings" "$fuzz/run"
+# Each corpus holds the target's seeds and the inputs that once found a fault there, both
+# kept in the repository: the run replays them all before it mutates.
+for target in "${fuzz_targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target"
+  for kept in fuzz/seeds/$target fuzz/regressions/$target; do
+    if [[ -d $kept ]]; then cp -n "$kept"/* "$fuzz/corpus/$target/"; fi
+  done
 done
+# The scene readers start from the text fixtures of the scene tests.
 cp -n tests/fixtures/scenes/*/*.scc tests/fixtures/scenes/*/*.txt "$fuzz/corpus/scene_description/"
 cp -n tests/fixtures/scenes/*/*.scc "$fuzz/corpus/cell_records/"
 cp -n tests/fixtures/scenes/*/*.txt "$fuzz/corpus/script_block/"
@@ -109,6 +140,14 @@ if [[ ! -f $fuzz/corpus/pack_readers/seed.psc ]]; then
   printf 'Resolution=1024;\r\nScreenBits=32;\r\nAudioVolum=100;\r\nMPEG3Volum=100;\r\nEnvVolum=100;\r\nSubTitres=1;\r\n' \
     >"$fuzz/corpus/settings_file/seed.ini"
 fi
+if [[ ! -f $fuzz/corpus/bink_memory/seed.bik ]]; then
+  # Seeds: a frame-sequence file of two small DDS pictures, and a short Bink film with key frames.
+  ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=16x8 -frames:v 3 "$fuzz/run/f%d.png"
+  build/tools/velm-dds "$fuzz/run/f1.png" "$fuzz/run/f1.dds" && build/tools/velm-dds "$fuzz/run/f2.png" "$fuzz/run/f2.dds"
+  build/tools/velm-dsd "$fuzz/corpus/frame_sequence/seed.dsd" --reverse "$fuzz/run/f1.dds" "$fuzz/run/f2.dds"
+  build/tools/velm-bink "$fuzz/corpus/bink_memory/seed.bik" --keyframe-every 2 "$fuzz/run/f1.png" "$fuzz/run/f2.png" \
+    "$fuzz/run/f3.png" >/dev/null
+fi
 run_fuzz() {  # target, extra libFuzzer options...
   local target=$1; shift
   if (cd "$fuzz/run" && timeout -s KILL 180 "$fuzz/fuzz/fuzz_$target" -max_total_time=25 \
@@ -121,14 +160,10 @@ run_fuzz() {  # target, extra libFuzzer options...
   fi
   rm -rf "$fuzz"/run/velm-fuzz-*
 }
-run_fuzz pack_readers -max_len=8192
-run_fuzz settings_file -max_len=2048 -dict="$PWD/fuzz/settings.dict"
-run_fuzz scene_description -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz cell_records -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz script_block -max_len=4096 -dict="$PWD/fuzz/scene.dict"
-run_fuzz global_settings -max_len=2048 -dict="$PWD/fuzz/settings_text.dict"
-run_fuzz predmets -max_len=4096 -dict="$PWD/fuzz/settings_text.dict"
-run_fuzz subtitles -max_len=4096 -dict="$PWD/fuzz/subtitles.dict"
+for target in "${fuzz_targets[@]}"; do
+  # shellcheck disable=SC2086  # the options are words
+  run_fuzz "$target" ${fuzz_options[$target]}
+done
 
 echo "total: $passed_total passed, $failed_total failed"
 exit $status

@@ -71,16 +71,46 @@ GLuint Compile(GLenum kind, const char* text)
 
 }  // namespace
 
+void MakeTarget(int width, int height, unsigned& texture, unsigned& framebuffer)
+{
+    using namespace d3d8;
+    gl::GenTextures(1, &texture);
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl::GenFramebuffers(1, &framebuffer);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+void UploadFace(int width, int height, const void* pixels)
+{
+    using namespace d3d8;
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+unsigned FaceProgram(const char* vertexShader)
+{
+    using namespace d3d8;
+    const GLuint program = gl::CreateProgram();
+    gl::AttachShader(program, Compile(GL_VERTEX_SHADER, vertexShader));
+    gl::AttachShader(program, Compile(GL_FRAGMENT_SHADER,
+                                      "#version 330 core\nin vec2 uv;\nuniform sampler2D s;\nout vec4 c;\n"
+                                      "void main() { c = texture(s, uv); }\n"));
+    gl::LinkProgram(program);
+    gl::UseProgram(program);
+    return program;
+}
+
 double BareGlCubeFrames(int kWidth, int kHeight, int kWarmUp, int kFrames)
 {
     using namespace d3d8;
     GLuint target = 0, framebuffer = 0, faces[6] = {}, vao = 0, buffers[2] = {};
-    gl::GenTextures(1, &target);
-    gl::BindTexture(GL_TEXTURE_2D, target);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    gl::GenFramebuffers(1, &framebuffer);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    MakeTarget(kWidth, kHeight, target, framebuffer);
     std::vector<DWORD> pixels(std::size_t(kFace) * kFace);
     gl::GenTextures(6, faces);
     for (int f = 0; f < 6; ++f) {
@@ -88,12 +118,7 @@ double BareGlCubeFrames(int kWidth, int kHeight, int kWarmUp, int kFrames)
             for (int x = 0; x < kFace; ++x)
                 pixels[std::size_t(y) * kFace + x] = 0xFF000000u | DWORD(f * 40) << 16 | DWORD(x / 2) << 8 | DWORD(y / 2);
         gl::BindTexture(GL_TEXTURE_2D, faces[f]);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kFace, kFace, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        UploadFace(kFace, kFace, pixels.data());
     }
     const std::vector<Vertex> vertices = CubeVertices();
     const std::vector<WORD> indices = CubeIndices();
@@ -108,17 +133,10 @@ double BareGlCubeFrames(int kWidth, int kHeight, int kWarmUp, int kFrames)
     gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
     gl::EnableVertexAttribArray(0);
     gl::EnableVertexAttribArray(1);
-    const GLuint program = gl::CreateProgram();
-    gl::AttachShader(program, Compile(GL_VERTEX_SHADER,
-                                      "#version 330 core\nlayout(location=0) in vec3 p;\nlayout(location=1) in vec2 t;\n"
-                                      "uniform vec4 m[4];\nout vec2 uv;\nvoid main() { vec4 v = vec4(p, 1.0);\n"
-                                      "gl_Position = vec4(dot(v, m[0]), -dot(v, m[1]), 2.0 * dot(v, m[2]) - dot(v, m[3]),"
-                                      " dot(v, m[3])); uv = t; }\n"));
-    gl::AttachShader(program, Compile(GL_FRAGMENT_SHADER,
-                                      "#version 330 core\nin vec2 uv;\nuniform sampler2D s;\nout vec4 c;\n"
-                                      "void main() { c = texture(s, uv); }\n"));
-    gl::LinkProgram(program);
-    gl::UseProgram(program);
+    const GLuint program = FaceProgram("#version 330 core\nlayout(location=0) in vec3 p;\nlayout(location=1) in vec2 t;\n"
+                                       "uniform vec4 m[4];\nout vec2 uv;\nvoid main() { vec4 v = vec4(p, 1.0);\n"
+                                       "gl_Position = vec4(dot(v, m[0]), -dot(v, m[1]), 2.0 * dot(v, m[2]) - dot(v, m[3]),"
+                                       " dot(v, m[3])); uv = t; }\n");
     const GLint matrix = gl::GetUniformLocation(program, "m");
     int ww = 0, wh = 0;
     host::GLDrawableSize(ww, wh);

@@ -24,6 +24,8 @@ namespace {
 constexpr int kLinesPerSection = 7;
 // How far apart the three figures may be.
 constexpr double kMaxSpread = 1.2;
+// Each case keeps the best of this many timings.
+constexpr int kRounds = 9;
 
 const char* const kSection =
     "Global.Count++\n"
@@ -126,7 +128,7 @@ int main()
     // The cases take turns, and each keeps its best of the rounds, so that a slow moment of
     // the machine does not fall on one case only.
     bool ok = true;
-    for (int round = 0; round < 5 && ok; ++round) {
+    for (int round = 0; round < kRounds && ok; ++round) {
         for (Case& c : cases) {
             if (only >= 0 && &c - cases != only) continue;
             const double rate = Time(c);

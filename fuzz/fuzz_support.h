@@ -1,43 +1,22 @@
-// What both fuzz targets share: a scratch directory to work in, a log that goes nowhere,
+// What the engine's fuzz targets share: those of the platform, a log that goes nowhere,
 // and the main object the engine refers to.
 #pragma once
+#include "platform_fuzz_support.h"
+
 #include "core/globals.h"
 #include "script/cube_func.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 QDX9_Cube_func Quest_3D;
 
 namespace fuzz {
 
-// Makes a directory of this process below the current one the current one, and silences
-// the log. The fuzzer does not always run exit handlers, so whoever runs it removes the
-// directory; corpus paths given to the fuzzer must be absolute.
+// The scratch directory, and the log silenced.
 inline void Prepare()
 {
-    std::string dir = "velm-fuzz-" + std::to_string(getpid());
-    if ((mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) || chdir(dir.c_str()) != 0) std::abort();
+    EnterScratchDirectory();
     std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
-}
-
-inline void WriteInput(const char* name, const std::uint8_t* data, std::size_t size)
-{
-    FILE* f = std::fopen(name, "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
-// A broken promise of the code under test: stop with a crash the fuzzer reports.
-inline void Check(bool holds)
-{
-    if (!holds) __builtin_trap();
 }
 
 }  // namespace fuzz

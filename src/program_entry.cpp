@@ -193,7 +193,7 @@ BOOL QDX9_Cube_Core::CreateAppWindow(int resolutionNum)
     RegisterClassExA(&wc);
     Glb::hInstance = wc.hInstance;
 
-    int index = resolutionNum >= 0 && resolutionNum <= 4 ? resolutionNum : 2;
+    const int index = Glb::ResolutionIndex(resolutionNum);
     Glb::hWnd = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_POPUP, 0, 0, Glb::ScreenWidths[index],
                                 Glb::ScreenHeights[index], GetDesktopWindow(), nullptr, wc.hInstance, nullptr);
     if (!Glb::hWnd) return FALSE;

@@ -37,7 +37,7 @@ void QDX9_Cube_Core::Init()
     if (FAILED(D3DXCreateSprite(Glb::g_d3d_device, &Glb::Sprite))) Glb::Sprite = nullptr;
     TEMPTex.Load_A8R8G8B8("Global\\TEMPTex.jpg");
 
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     const int width = Glb::ScreenWidths[index];
     Layout.Init(width);
     Cursor.Load();

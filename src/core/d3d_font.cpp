@@ -24,6 +24,16 @@ void Put(FontVertex*& v, float x, float y, DWORD colour, float u, float tv)
     *v++ = FontVertex{x, y, 0.9f, 1.0f, colour, u, tv};
 }
 
+// A measured size in whole pixels, truncated. Coordinates read from a damaged file can
+// make it huge or not a number: those give the largest size, or 0.
+LONG WholePixels(float size)
+{
+    if (!(size == size)) return 0;
+    if (size >= 2147483647.0f) return 2147483647;
+    if (size <= -2147483648.0f) return -2147483647 - 1;
+    return LONG(size);
+}
+
 }  // namespace
 
 CD3DFont::CD3DFont(const char* name, DWORD height, DWORD flags) : m_dwFontHeight(height), m_dwFontFlags(flags)
@@ -252,7 +262,7 @@ HRESULT CD3DFont::GetTextExtent(const char* text, SIZE* size)
         rowWidth += (t[2] - t[0]) * float(m_dwTexWidth);
         if (rowWidth > width) width = rowWidth;
     }
-    size->cx = LONG(width);
-    size->cy = LONG(height);
+    size->cx = WholePixels(width);
+    size->cy = WholePixels(height);
     return S_OK;
 }

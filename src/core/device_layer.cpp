@@ -65,8 +65,10 @@ void QDX9_Cube_Core::ReleaseDirect3D()
 
 BOOL QDX9_Cube_Core::InitDirect3DDevice(int resolutionNum, int screenBitsNum)
 {
-    Glb::ResolutionNum = resolutionNum;
-    Glb::ScreenBitsNum = screenBitsNum;
+    // The mode numbers index the mode tables and the log's texts: a number outside them is
+    // taken as the default mode.
+    Glb::ResolutionNum = Glb::ResolutionIndex(resolutionNum);
+    Glb::ScreenBitsNum = Glb::ScreenBitsIndex(screenBitsNum);
     for (;;) {
         FillPresentParameters();
         HRESULT hr = Glb::g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, Glb::hWnd,

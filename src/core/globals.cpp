@@ -56,6 +56,9 @@ constinit const int ScreenWidths[5] = {640, 800, 1024, 1280, 1600};
 constinit const int ScreenHeights[5] = {480, 600, 768, 1024, 1200};
 constinit const D3DFORMAT ScreenFormats[2] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
 
+int ResolutionIndex(int resolutionNum) { return resolutionNum >= 0 && resolutionNum <= 4 ? resolutionNum : 2; }
+int ScreenBitsIndex(int screenBitsNum) { return screenBitsNum >= 0 && screenBitsNum <= 1 ? screenBitsNum : 1; }
+
 void InitGlobals()
 {
     isDEBUG_SCRIPT = 0;

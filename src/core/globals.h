@@ -58,6 +58,10 @@ extern char LogFileName[256];
 extern const int ScreenWidths[5];
 extern const int ScreenHeights[5];
 extern const D3DFORMAT ScreenFormats[2];
+// The table index of a resolution number: one outside 0..4 is taken as 1024x768.
+int ResolutionIndex(int resolutionNum);
+// The table index of a colour depth number: one outside 0..1 is taken as 32 bit.
+int ScreenBitsIndex(int screenBitsNum);
 
 void InitGlobals();
 

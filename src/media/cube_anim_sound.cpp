@@ -106,7 +106,7 @@ int QDX9_Cube_AnimSound::InitScriptManager()
 void QDX9_Cube_AnimSound::Init()
 {
     QDX9_Cube_Core::Init();
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     FullScrAnim.InitRect(Glb::ScreenWidths[index]);
     D3DXCreateTexture(Glb::g_d3d_device, 512, 512, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &StoreLoadInfo.StoredTex);
     ScreenDumpTex.Load_X8R8G8B8("Global\\TEMPTex.jpg");

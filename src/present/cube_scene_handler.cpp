@@ -93,7 +93,7 @@ bool GameAnimateWithAlphaStruct::TakePoolTex(const QTexture* texture, const QAVI
 
 QScenaAVIsClass* QDX9_Cube::ScenaAVIs()
 {
-    return dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);
+    return &SceneMedia;
 }
 
 bool QDX9_Cube::FacesScaled() const { return std::fabs(FaceTexScaleX - 1.0f) > kUnscaled; }

@@ -72,7 +72,7 @@ BOOL QDX9_Cube::Render()
     if (FAILED(device->BeginScene())) {
         WriteLog("Error Glb::g_d3d_device->BeginScene()!!\n");
     } else {
-        const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+        const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
         if (Glb::ScreenWidths[index] == 1280) {
             // The 5:4 screen's rows below the 4:3 area.
             const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};

@@ -60,16 +60,6 @@ D3DXMATRIX QDX9_Cube::OnMouseMove_Menu(double*, double*, int, int)
     return Glb::matWorld;
 }
 
-void QDX9_Cube::ClearFonAVIs()
-{
-    PlaceholderStep("QDX9_Cube::ClearFonAVIs");
-}
-
-void QDX9_Cube::StopAudioScreenSounds()
-{
-    PlaceholderStep("QDX9_Cube::StopAudioScreenSounds");
-}
-
 int QDX9_Cube::Load(int isESC)
 {
     if (!PlaceholderStep("QDX9_Cube::Load")) return 0;
@@ -80,7 +70,3 @@ int QDX9_Cube::Load(int isESC)
     return 1;
 }
 
-void QDX9_Cube::QueueAnimSound(QAVIClass*)
-{
-    PlaceholderStep("QDX9_Cube::QueueAnimSound");
-}

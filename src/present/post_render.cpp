@@ -29,7 +29,8 @@ void QDX9_Cube::PostRender()
     }
     const bool cubeScene = pOnRender == &QDX9_Cube::OnRenderCubeScene;
     // The view for the sounds: flat screens play positional sounds without direction.
-    const int yaw = cubeScene ? int(std::floor(Glb::X_x + 0.5)) : 2000;
+    const double view = std::floor(Glb::X_x + 0.5);
+    const int yaw = cubeScene && std::fabs(view) < 1e9 ? int(view) : 2000;
 
     // The sounds of animations started since the last frame.
     for (int i = 0; i < Sound.StartSoundAVIs.Size(); ++i) {

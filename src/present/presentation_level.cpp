@@ -119,6 +119,7 @@ void QDX9_Cube::Init()
     Anim_Alpha.Load();
     mesh_Anim.Load("Global\\Meshes\\Screen.x");
     // The panel's pictures come with the panel's own screens; the mouse handling needs it now.
+    delete PredmetsPanel;
     PredmetsPanel = new QPredmetsPanelClass;
     const float panelScale = float(pLayout ? pLayout->ViewportFull.Width : 1024) / 1024.0f;
     PredmetsPanel->PanelScale[0] = PredmetsPanel->PanelScale[1] = panelScale;
@@ -174,7 +175,7 @@ int QDX9_Cube::InitScriptManager()
 int QDX9_Cube::RestoreScreen()
 {
     QStoreLoadInfoStruct kept;
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
     char text[100];
     std::snprintf(text, sizeof text, "\nRestoreScreen(%dx%d,%s):", Glb::ScreenWidths[index],
                   Glb::ScreenHeights[index], Glb::ScreenBitsNum == 0 ? "16bit" : "32bit");

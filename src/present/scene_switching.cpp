@@ -61,11 +61,28 @@ void QDX9_Cube::ResetActivePredmets()
     ScriptManager.CursorName = "Default";
 }
 
+void QDX9_Cube::ClearFonAVIs()
+{
+    QAVIArrayClass& fon = SceneMedia.Fon_AVIs;
+    // The start queues do not own what they hold: what is deleted leaves them first.
+    for (int i = 0; i < fon.Size(); ++i) ForgetAnimation(fon[i]);
+    fon.Clear();
+}
+
+void QDX9_Cube::QueueAnimSound(QAVIClass* a) { Sound.StartSoundAVIs.Add(a); }
+
+void QDX9_Cube::StopAudioScreenSounds()
+{
+    // The audio screen's test sounds and music.
+    Sound.Sounds.Clear();
+    if (!Glb::isOFF_MP3_SOUND) StopMP3("", 0);
+}
+
 void QDX9_Cube::ReleaseLeftScreenMedia()
 {
-    // The background animations go with the screen; the start queues forget them.
+    // The background animations go with the screen.
     ClearFonAVIs();
-    PlaceholderStep("QSoundTrackArrayClass::DeleteNoFonFinished");
+    Sound.Sounds.DeleteNoFonFinished();
 }
 
 int QDX9_Cube::LoadSceneDescription(const char* name)

@@ -5,6 +5,7 @@
 #include "core/util/ptr_array.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,10 +86,15 @@ public:
     virtual ~QScriptClass() = default;
     virtual int CreateFromFile(const char* name, QTextHandle handle, int indexInParent) = 0;
 
+    // A name is changed through SetName, which counts the changes for the blocks' indexes.
     void SetName(const char* name);
+    static unsigned NameChanges() { return nameChanges_; }
 
     std::string Name;
     QStrListStruct StrList;
+
+private:
+    static inline unsigned nameChanges_ = 0;
 };
 
 class QScriptBlockClass;
@@ -97,12 +103,16 @@ class QScriptArrayClass : public QPtrArrayClass<QScriptBlockClass> {};
 
 class QScriptBlockClass : public QScriptClass, public QScriptArrayClass {
 public:
+    QScriptBlockClass();
+    ~QScriptBlockClass() override;
+
     // Reads the block from the handle: its opening line is skipped, its body read up to the
     // line that closes it, each "if(" and "else" body into a child of its own. Always 1.
     int CreateFromFile(const char* name, QTextHandle handle, int indexInParent) override;
     // The first child of that name (without regard to case) whose line in this block is
     // lineIndex; null when none. Children are found through an index by their line, built
-    // at the first lookup after the children changed; a child's line is given when it is read.
+    // at the first lookup after the children or a block's name changed; a child's line is
+    // given when it is read.
     QScriptBlockClass* GetScript(const char* name, int lineIndex);
     // The index of the first line at or after `from` in which QStr_Find finds ":" and the
     // label (so the line's first ':' begins it, without regard to case); -1 when none. Lines
@@ -122,12 +132,7 @@ public:
 private:
     int Read(const char* name, QTextHandle handle, int indexInParent, int nesting);
 
-    // (line in this block, index among the children), in that order.
-    std::vector<std::pair<int, int>> childIndex_;
-    unsigned childGeneration_ = 0;
-    bool childIndexed_ = false;
-    // (upper-cased text after the line's first ':', line), in that order.
-    std::vector<std::pair<std::string, int>> labelIndex_;
-    unsigned labelRevision_ = 0;
-    bool labelIndexed_ = false;
+    struct Indexes;
+    // Made at the first lookup, so that a block that is never searched (most bodies) stays small.
+    std::unique_ptr<Indexes> indexes_;
 };

@@ -66,7 +66,8 @@ int QDX9_Cube_func::F_Fade(char* parm0, char*, char*, char*)
     StepTimer.Arm(n, 60.0f);
     isFade = 1;
     isUnFade = 0;
-    FadeStep = 1.0f / float(n);
+    // Fade(0) (or a count that is no number) fades at once: the wait ends at the next frame.
+    FadeStep = n > 0 ? 1.0f / float(n) : 1.0f;
     Cursor.isCursorHidden = 1;
     return FUNC_STOP;
 }
@@ -77,7 +78,7 @@ int QDX9_Cube_func::F_UnFade(char* parm0, char*, char*, char*)
     StepTimer.Arm(n, 60.0f);
     isUnFade = 1;
     isFade = 0;
-    FadeStep = 1.0f / float(n);
+    FadeStep = n > 0 ? 1.0f / float(n) : 1.0f;
     Cursor.isCursorHidden = 1;
     // The picture starts black.
     ShaderColor[0] = ShaderColor[1] = ShaderColor[2] = ShaderColor[3] = 0.0f;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
@@ -192,6 +193,33 @@ TEST_F(FrameTest, AScriptWaitEndsAtTheRightFrameAndTheScriptGoesOnAtItsNextLine)
         EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0) << wait;
         EXPECT_EQ(Glb::Mouse_dX, 0) << wait;
         EXPECT_EQ(Glb::Mouse_dY, 0) << wait;
+        Quest_3D.RunScript = nullptr;
+    }
+}
+
+// A fade of no steps is done at the first frame: full brightness, the cursor back, the
+// script on at its next line, and no step that is not a number left behind.
+TEST_F(FrameTest, AFadeOfNoStepsEndsAtTheFirstFrame)
+{
+    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    ASSERT_NE(variable, nullptr);
+    for (const char* wait : {"Fade(0)", "UnFade(0)"}) {
+        QScriptBlockClass block;
+        block.StrList.Lines = {wait, "Global.isLoadListEmpty=FALSE"};
+        block.nLinesCount = 2;
+        variable->Set("TRUE");
+        Quest_3D.RunScript = &block;
+        Quest_3D.Run_Script();
+        ASSERT_EQ(Quest_3D.StepTimer.Counter, QStepTimerStruct::ARMED) << wait;
+        EXPECT_TRUE(std::isfinite(Quest_3D.FadeStep)) << wait;
+        FrameAfter(0.03);
+        EXPECT_TRUE(variable->Equals("FALSE")) << wait;
+        EXPECT_EQ(Quest_3D.StepTimer.Counter, 0) << wait;
+        for (float component : Quest_3D.ShaderColor) EXPECT_EQ(component, 1.0f) << wait;
+        EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0) << wait;
+        EXPECT_EQ(Quest_3D.isFade + Quest_3D.isUnFade, 0) << wait;
+        host::test::Frame frame = FrameAfter(0.03);
+        EXPECT_TRUE(Near(Centre(frame), kFront)) << wait << " " << std::hex << Centre(frame);
         Quest_3D.RunScript = nullptr;
     }
 }

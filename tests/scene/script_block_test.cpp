@@ -157,6 +157,7 @@ TEST(QScriptBlockClass, GetScriptAnswersAsASearchOfTheChildrenInOrder)
     QScriptBlockClass* if0 = child("if", 0);
     QScriptBlockClass* secondIf3 = child("IF", 3);
     QScriptBlockClass* else3 = child("else", 3);
+    QScriptBlockClass* far = child("else", 100000);  // a line far past the block's
     struct Case {
         const char* name;
         int line;
@@ -165,6 +166,7 @@ TEST(QScriptBlockClass, GetScriptAnswersAsASearchOfTheChildrenInOrder)
         {"if", 3, if3},  // the first of two at one line
         {"If", 3, if3},    {"else", 3, else3}, {"ELSE", 4, else4}, {"if", 0, if0},
         {"if", 4, nullptr}, {"else", 0, nullptr}, {"if", 1, nullptr}, {"if", -1, nullptr}, {"if", 99, nullptr},
+        {"else", 100000, far}, {"if", 100000, nullptr}, {"else", 99999, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(block.GetScript(c.name, c.line), c.found) << c.name << " " << c.line;
 

@@ -232,6 +232,10 @@ TEST_F(InterpreterTest, AWaitStopsTheScriptWhichResumesAtTheNextLine)
         {"Fade(10)", 10, 1, 0, 0.1f, 1, 1.0f},
         {"Fdae(8)", 8, 1, 0, 0.125f, 1, 1.0f},  // any word of Fade's key fades
         {"UnFade(4)", 4, 0, 1, 0.25f, 1, 0.0f},
+        // No steps: the fade is done at the first frame, and its step is no division by 0.
+        {"Fade(0)", 0, 1, 0, 1.0f, 1, 1.0f},
+        {"UnFade(0)", 0, 0, 1, 1.0f, 1, 0.0f},
+        {"Fade(soon)", 0, 1, 0, 1.0f, 1, 1.0f},
     };
     for (const Case& c : cases) {
         Quest_3D.StepTimer = QStepTimerStruct{};

@@ -108,12 +108,14 @@ bool LoadJpeg(const Bytes& data, const std::string& path, Picture& picture, std:
         return Fail(error, path, "picture size outside 1x1 .. 7680x4800");
     }
     Allocate(picture, info.output_width, info.output_height, false);
-    std::vector<std::uint8_t> row(std::size_t(info.output_width) * 3);
+    // The row comes from libjpeg's own pool, which jpeg_destroy_decompress frees also when a
+    // broken file jumps back to the handler above (a vector here would leak).
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * 3, 1);
     while (info.output_scanline < info.output_height) {
         std::uint8_t* out = &picture.rgba[std::size_t(info.output_scanline) * info.output_width * 4];
-        JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
-        for (std::size_t x = 0; x < info.output_width; ++x) std::memcpy(out + 4 * x, &row[3 * x], 3);
+        for (std::size_t x = 0; x < info.output_width; ++x) std::memcpy(out + 4 * x, &rows[0][3 * x], 3);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

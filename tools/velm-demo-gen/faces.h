@@ -9,3 +9,10 @@
 std::uint32_t FaceColour(int face);
 // face0.png .. face5.png of size x size in dir, each labelled with the prefix and the face name.
 bool WriteFacePictures(const std::string& dir, int size, const std::string& label);
+// The demo's faces of scene index k: face i in the hue of face i, each channel 255 - 32k
+// where the hue has it and 32k where not; the label in the upper third, an 8 x 8 grid and a
+// solid centre of 3/8 of the size.
+std::uint32_t DemoFaceColour(int face, int k);
+bool WriteDemoFacePictures(const std::string& dir, int size, const std::string& label, int k);
+// One flat picture with a label: PNG, or JPEG when the name ends in ".jpg".
+bool WriteLabelledPicture(const std::string& path, int width, int height, std::uint32_t rgb, const std::string& label);

@@ -125,13 +125,13 @@ void Q3DSoundTrackClass::SetVolume_FromDirection(int yaw)
     const int global = Glb::Sound_Volume < 0 ? 0 : Glb::Sound_Volume > 100 ? 100 : Glb::Sound_Volume;
     const int offset = Volume < -100 ? -100 : Volume > 0 ? 0 : Volume;
     const float f = 1.0f + pDXMusic->VolumeTable[offset + 100][global];
-    int diff = yaw - Direction;
+    long long diff = (long long)yaw - Direction;
     int i = 0;
     if (Direction != 2000 && yaw != 2000) {
         // A yaw or direction outside one turn (a yaw of 1920, the back face's centre 1920)
         // is the same place a whole number of turns on.
-        if (std::abs(diff) >= 1920) diff %= 1920;
-        i = std::abs(diff);
+        if (std::llabs(diff) >= 1920) diff %= 1920;
+        i = int(std::llabs(diff));
     }
     float x = pDXMusic->SinTable[i];
     if (diff > 0) x = -x;

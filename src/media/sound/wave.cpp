@@ -1,6 +1,7 @@
 #include "media/sound/wave.h"
 
 #include "core/log.h"
+#include "platform/winmm/wave_format.h"
 
 #include <cstring>
 #include <vector>
@@ -46,12 +47,20 @@ int QWave::LoadWaveFile(const char* fileName)
     if (!mmio) return 0;
     MMCKINFO chunk{};
     chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    // The format is read as far as an extensible block reaches: such a record of integer
+    // samples is kept as the plain PCM record it stands for. Any other keeps its first 18
+    // bytes, and an extensible one of another kind then claims no block it does not hold.
+    WAVEFORMATEXTENSIBLE stored{};
+    LONG formatBytes = -1;
     if (mmioDescend(mmio, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR ||
-        mmioRead(mmio, reinterpret_cast<HPSTR>(&WaveFormat), sizeof WaveFormat) == -1 ||
+        (formatBytes = mmioRead(mmio, reinterpret_cast<HPSTR>(&stored), sizeof stored)) == -1 ||
         mmioAscend(mmio, &chunk, 0) != MMSYSERR_NOERROR) {
         mmioClose(mmio, 0);
         return 0;
     }
+    std::memcpy(&WaveFormat, &stored, sizeof WaveFormat);
+    if (WaveFormat.wFormatTag == WAVE_FORMAT_EXTENSIBLE && !winmm::PlainPcm(&stored, std::size_t(formatBytes), &WaveFormat))
+        WaveFormat.cbSize = 0;
     chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
     if (mmioDescend(mmio, &chunk, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) {
         mmioClose(mmio, 0);

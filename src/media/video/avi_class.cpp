@@ -1,8 +1,10 @@
 #include "media/video/avi_class.h"
 
+#include "core/globals.h"
 #include "core/log.h"
 #include "core/util/file_utils.h"
 #include "media/sound/sound_track.h"
+#include "media/sound/sound_track_3d.h"
 #include "media/video/avi_struct.h"
 #include "media/video/bink_struct.h"
 #include "media/video/dds_struct.h"
@@ -144,16 +146,8 @@ void QAVIClass::InitRectAndSound(const char* soundFileName)
     X2 = X + int(Video->Width);
     Y2 = Y + int(Video->Height);
     ScreenRect = RECT{X, Y, X2, Y2};
-    if (soundFileName && soundFileName[0] && FileExists(soundFileName)) {
-        // The positional track comes with the sound tracks; until then the animation is silent.
-        static bool told = false;
-        if (!told) {
-            told = true;
-            WriteLog("QAVIClass::InitRectAndSound(%s): no positional sound tracks yet: the animation plays without "
-                     "sound\n",
-                     soundFileName);
-        }
-    }
+    if (soundFileName && soundFileName[0] && FileExists(soundFileName))
+        SoundTrack = new Q3DSoundTrackClass(Glb::pDXMusic, soundFileName, 0.0);
 }
 
 int QAVIClass::StepCurrFrame(float t)

@@ -180,6 +180,12 @@ void SoundTrackOutput::Pause(bool paused)
 
 void SoundTrackOutput::SetVolume(S32 volume) { alSourcef(state_->source, AL_GAIN, GainOf(volume)); }
 
+S32 VolumeOf(HBINK bink, U32 track)
+{
+    auto it = Volumes().find({bink, track});
+    return it == Volumes().end() ? 32768 : it->second;
+}
+
 void ForgetFilm(HBINK bink)
 {
     for (auto it = Volumes().begin(); it != Volumes().end();)

@@ -42,6 +42,8 @@ private:
 
 // Forgets the volumes set for a film that is closed.
 void ForgetFilm(HBINK bink);
+// The volume BinkSetVolume last set for the track (32768 when none was).
+S32 VolumeOf(HBINK bink, U32 track);
 
 // The sound track that a film opened with BINKSNDTRACK plays: one audio track of the file,
 // decoded with the binkaudio decoders and heard through a SoundTrackOutput. It keeps about

@@ -1,6 +1,7 @@
 #include "platform/bink/bink.h"
 
 #include "platform/bink/bink_file.h"
+#include "platform/bink/bink_sound.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/resources.h"
 #include "platform/host/host.h"
@@ -128,6 +129,7 @@ AVCodecParameters* ProbeParameters(std::span<const std::uint8_t> bytes)
 struct BinkVideo {
     ~BinkVideo()
     {
+        sound.reset();  // it reads the bytes below
         sws_freeContext(scaler);
         avcodec_free_context(&decoder);
         if (view) UnmapViewOfFile(view);
@@ -161,9 +163,12 @@ struct BinkVideo {
     SwsContext* scaler = nullptr;
     std::vector<std::uint8_t> converted;
 
+    // The sound track of a BINKSNDTRACK open, while it plays the film's clock.
+    std::unique_ptr<bink::FilmSoundTrack> sound;
     bool waitStarted = false;
     std::int64_t waitStart = 0;
     std::uint64_t waitFrames = 0;  // frames let through since the first wait
+    double waitSoundStart = 0.0;   // the sound heard at the first wait
 };
 
 bool BinkVideo::Open(const char* name, U32 flags)
@@ -300,7 +305,6 @@ bool BinkVideo::Show(std::uint32_t frame)
 namespace {
 
 struct SurfaceTypeInfo {
-    AVPixelFormat format;
     int bytes;
     bool hasAlpha;
 };
@@ -308,21 +312,51 @@ struct SurfaceTypeInfo {
 bool TypeInfo(U32 type, SurfaceTypeInfo& out)
 {
     switch (type) {
-    case BINKSURFACE24: out = {AV_PIX_FMT_BGR24, 3, false}; return true;
-    case BINKSURFACE32: out = {AV_PIX_FMT_BGRA, 4, false}; return true;
-    case BINKSURFACE32A: out = {AV_PIX_FMT_BGRA, 4, true}; return true;
-    case BINKSURFACE555: out = {AV_PIX_FMT_RGB555LE, 2, false}; return true;
-    case BINKSURFACE565: out = {AV_PIX_FMT_RGB565LE, 2, false}; return true;
+    case BINKSURFACE24: out = {3, false}; return true;
+    case BINKSURFACE32: out = {4, false}; return true;
+    case BINKSURFACE32A: out = {4, true}; return true;
+    case BINKSURFACE555: out = {2, false}; return true;
+    case BINKSURFACE565: out = {2, false}; return true;
     default: return false;
+    }
+}
+
+// One B,G,R,A pixel in the surface type's layout; 16-bit types keep the top bits, as the
+// surface copies of the graphics layer do, without dithering.
+void Store(U32 type, const std::uint8_t* bgra, std::uint8_t* out)
+{
+    switch (type) {
+    case BINKSURFACE24:
+        out[0] = bgra[0];
+        out[1] = bgra[1];
+        out[2] = bgra[2];
+        break;
+    case BINKSURFACE32:
+    case BINKSURFACE32A: std::memcpy(out, bgra, 4); break;
+    case BINKSURFACE565: {
+        unsigned v = unsigned(bgra[2] >> 3) << 11 | unsigned(bgra[1] >> 2) << 5 | unsigned(bgra[0] >> 3);
+        out[0] = std::uint8_t(v);
+        out[1] = std::uint8_t(v >> 8);
+        break;
+    }
+    case BINKSURFACE555: {
+        // The X bit reads as set.
+        unsigned v = 0x8000u | unsigned(bgra[2] >> 3) << 10 | unsigned(bgra[1] >> 3) << 5 | unsigned(bgra[0] >> 3);
+        out[0] = std::uint8_t(v);
+        out[1] = std::uint8_t(v >> 8);
+        break;
+    }
+    default: break;
     }
 }
 
 }  // namespace
 
-S32 BinkVideo::Copy(BINK& bink, void* dest, S32 destPitch, U32 destHeight, U32 destX, U32 destY, U32 type)
+S32 BinkVideo::Copy(BINK& bink, void* dest, S32 destPitch, U32 destHeight, U32 destX, U32 destY, U32 flags)
 {
+    U32 type = flags & 0x0F;
     SurfaceTypeInfo t{};
-    if (!dest || !current || !TypeInfo(type & 0x0F, t)) return -1;
+    if (!dest || !current || !TypeInfo(type, t)) return -1;
     // The copy stays inside the locked rectangle when the destination is one, else inside
     // the rows and pitch given.
     std::uint64_t roomWidth = destPitch > 0 ? std::uint64_t(destPitch) / std::uint64_t(t.bytes) : 0;
@@ -333,35 +367,34 @@ S32 BinkVideo::Copy(BINK& bink, void* dest, S32 destPitch, U32 destHeight, U32 d
         roomHeight = std::min<std::uint64_t>(roomHeight, area.height);
     }
     if (destX >= roomWidth || destY >= roomHeight) return 0;
-    int w = int(std::min<std::uint64_t>(bink.Width, roomWidth - destX));
-    int h = int(std::min<std::uint64_t>(bink.Height, roomHeight - destY));
     int fw = current->width, fh = current->height;
-    // The colour planes alone: alpha is taken from its own plane below.
+    int w = int(std::min<std::uint64_t>({bink.Width, std::uint64_t(fw), roomWidth - destX}));
+    int h = int(std::min<std::uint64_t>({bink.Height, std::uint64_t(fh), roomHeight - destY}));
+    // The colour planes alone, limited-range BT.601 for every caller alike; alpha is taken
+    // from its own plane.
     AVPixelFormat source = AVPixelFormat(current->format) == AV_PIX_FMT_YUVA420P ? AV_PIX_FMT_YUV420P
                                                                                    : AVPixelFormat(current->format);
-    scaler = sws_getCachedContext(scaler, fw, fh, source, fw, fh, t.format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    scaler = sws_getCachedContext(scaler, fw, fh, source, fw, fh, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr);
     if (!scaler) return -1;
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(scaler, coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    int rowBytes = fw * t.bytes;
-    converted.resize(std::size_t(rowBytes) * std::size_t(fh));
+    // The converter writes whole vector blocks: rows padded to 64 bytes and a spare row keep
+    // them inside the buffer at every width.
+    int rowBytes = (fw * 4 + 63) & ~63;
+    converted.resize(std::size_t(rowBytes) * std::size_t(fh + 1));
     std::uint8_t* outPlanes[4] = {converted.data(), nullptr, nullptr, nullptr};
     int outStrides[4] = {rowBytes, 0, 0, 0};
     sws_scale(scaler, current->data, current->linesize, 0, fh, outPlanes, outStrides);
     bool takeAlpha = t.hasAlpha && alpha && current->format == AV_PIX_FMT_YUVA420P;
-    w = std::min(w, fw);
-    h = std::min(h, fh);
     auto* out = static_cast<std::uint8_t*>(dest);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = out + std::size_t(destY + U32(y)) * std::size_t(destPitch) + std::size_t(destX) * t.bytes;
-        const std::uint8_t* src = converted.data() + std::size_t(y) * rowBytes;
-        std::memcpy(row, src, std::size_t(w) * t.bytes);
-        if (t.bytes == 4) {
-            const std::uint8_t* a = takeAlpha ? current->data[3] + std::size_t(y) * current->linesize[3] : nullptr;
-            for (int x = 0; x < w; ++x) row[4 * x + 3] = a ? a[x] : 0xFF;
-        } else if (t.format == AV_PIX_FMT_RGB555LE) {
-            // The X bit of X1R5G5B5 reads as set.
-            for (int x = 0; x < w; ++x) row[2 * x + 1] |= 0x80;
+        std::uint8_t* src = converted.data() + std::size_t(y) * rowBytes;
+        const std::uint8_t* a = takeAlpha ? current->data[3] + std::size_t(y) * current->linesize[3] : nullptr;
+        for (int x = 0; x < w; ++x) {
+            src[4 * x + 3] = a ? a[x] : 0xFF;
+            Store(type, src + 4 * x, row + std::size_t(x) * t.bytes);
         }
     }
     return 0;
@@ -371,11 +404,6 @@ HBINK BinkOpen(const char* name, U32 flags)
 {
     auto video = std::make_unique<BinkVideo>();
     if (!video->Open(name, flags)) return nullptr;
-    static bool toldSound = false;
-    if ((flags & BINKSNDTRACK) && !toldSound) {
-        toldSound = true;
-        std::fprintf(stderr, "Bink: the sound tracks of films are not played yet\n");
-    }
     auto* bink = new BINK{};
     bink->Width = video->info.width;
     bink->Height = video->info.height;
@@ -386,6 +414,11 @@ HBINK BinkOpen(const char* name, U32 flags)
     bink->FrameRateDiv = video->info.frameRateDiv;
     bink->OpenFlags = flags;
     bink->video = video.release();
+    if (flags & BINKSNDTRACK) {
+        // A film without a sound track, or without a sound output, plays silent.
+        std::string why;
+        bink->video->sound = bink::FilmSoundTrack::Open(bink, bink->video->bytes, bink->video->info, 0, why);
+    }
     return bink;
 }
 
@@ -393,6 +426,7 @@ void BinkClose(HBINK bink)
 {
     if (!bink) return;
     delete bink->video;
+    bink::ForgetFilm(bink);
     delete bink;
 }
 
@@ -414,16 +448,21 @@ S32 BinkWait(HBINK bink)
 {
     if (!bink || !bink->video) return 0;
     BinkVideo& v = *bink->video;
+    bool heard = v.sound && v.sound->Playing();
     std::int64_t now = host::ClockNanoseconds();
     if (!v.waitStarted) {
         v.waitStarted = true;
         v.waitStart = now;
+        v.waitSoundStart = heard ? v.sound->HeardSeconds() : 0.0;
         v.waitFrames = 1;
         return 0;
     }
-    // Frame k is due k frame periods after the first one let through.
+    // Frame k is due k frame periods after the first one let through, by the sound while
+    // it plays, else by the host clock.
+    long double elapsed = heard ? (long double)(v.sound->HeardSeconds() - v.waitSoundStart) * 1e9L
+                                : (long double)(now - v.waitStart);
     long double due = (long double)v.waitFrames * 1e9L * bink->FrameRateDiv / bink->FrameRate;
-    if ((long double)(now - v.waitStart) < due) return 1;
+    if (elapsed < due) return 1;
     ++v.waitFrames;
     return 0;
 }

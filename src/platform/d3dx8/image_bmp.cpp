@@ -1,5 +1,5 @@
 // Windows bitmaps: a BMP file (file header, then a DIB) or a bare DIB (info header,
-// masks, palette, pixels). Run-length compressed bitmaps are not read.
+// masks, palette, pixels), uncompressed or run-length compressed (RLE8, RLE4).
 #include "platform/d3dx8/image_codec.h"
 
 namespace d3dx {
@@ -7,6 +7,8 @@ namespace d3dx {
 namespace {
 
 constexpr DWORD kBiRgb = 0;
+constexpr DWORD kBiRle8 = 1;
+constexpr DWORD kBiRle4 = 2;
 constexpr DWORD kBiBitfields = 3;
 constexpr DWORD kBiAlphaBitfields = 6;
 constexpr D3DFORMAT kFormatP8 = static_cast<D3DFORMAT>(41);
@@ -17,6 +19,7 @@ struct DibHeader {
     std::uint32_t height = 0;
     bool topDown = false;
     unsigned bitCount = 0;
+    DWORD compression = kBiRgb;
     std::uint32_t masks[4] = {0, 0, 0, 0};  // r, g, b, a
     std::size_t paletteOffset = 0;          // from the start of the DIB
     std::size_t paletteEntries = 0;         // stored
@@ -57,7 +60,12 @@ HRESULT ParseDibHeader(const BYTE* dib, std::size_t size, DibHeader* h)
         compression = Get32(dib + 16);
         colorsUsed = Get32(dib + 32);
         switch (h->bitCount) {
-        case 1: case 4: case 8: case 24:
+        case 4: case 8:
+            // Run-length data is stored bottom-up only.
+            if (compression == (h->bitCount == 8 ? kBiRle8 : kBiRle4) && !h->topDown) break;
+            if (compression != kBiRgb) return D3DXERR_INVALIDDATA;
+            break;
+        case 1: case 24:
             if (compression != kBiRgb) return D3DXERR_INVALIDDATA;
             break;
         case 16: case 32:
@@ -73,7 +81,7 @@ HRESULT ParseDibHeader(const BYTE* dib, std::size_t size, DibHeader* h)
             } else if (h->bitCount == 32) {
                 h->masks[0] = 0xFF0000; h->masks[1] = 0xFF00; h->masks[2] = 0xFF;
             }
-        } else {
+        } else if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
             const std::size_t count = compression == kBiAlphaBitfields ? 4 : 3;
             if (h->headerSize >= 52) {
                 for (std::size_t i = 0; i < 3; ++i) h->masks[i] = Get32(dib + 40 + 4 * i);
@@ -87,6 +95,7 @@ HRESULT ParseDibHeader(const BYTE* dib, std::size_t size, DibHeader* h)
             if (h->masks[0] == 0 && h->masks[1] == 0 && h->masks[2] == 0) return D3DXERR_INVALIDDATA;
         }
     }
+    h->compression = compression;
     if (!SizeAllowed(h->width, h->height)) return D3DXERR_INVALIDDATA;
     if (h->bitCount <= 8) {
         const std::size_t full = std::size_t(1) << h->bitCount;
@@ -115,19 +124,71 @@ void FillInfo(const DibHeader& h, D3DXIMAGE_FILEFORMAT fileFormat, D3DXIMAGE_INF
     *info = D3DXIMAGE_INFO{h.width, h.height, 1, 1, format, D3DRTYPE_TEXTURE, fileFormat};
 }
 
+// Run-length pixels, bottom-up: pairs of a count and a colour index (two alternating
+// indices for RLE4), or an escape: 0 ends a row, 1 ends the picture, 2 moves by (dx, dy),
+// 3 and more give that many indices as they are, padded to an even byte count. Runs past
+// the right edge are cut off; pixels never painted keep the first palette colour. The data
+// may end without the final escape once every row is done; ending earlier is an error.
+HRESULT DecodeRunLength(const DibHeader& h, const std::uint32_t* palette, const BYTE* data, std::size_t size,
+                        Image* image)
+{
+    const bool rle4 = h.compression == kBiRle4;
+    image->Resize(h.width, h.height);
+    for (std::uint32_t row = 0; row < h.height; ++row) {
+        std::uint32_t* out = image->Row(row);
+        for (std::uint32_t x = 0; x < h.width; ++x) out[x] = palette[0];
+    }
+    std::size_t x = 0, y = 0;  // y counts stored rows, from the bottom
+    auto put = [&](unsigned index) {
+        if (x < h.width && y < h.height) image->Row(h.height - 1 - y)[x] = palette[index];
+        ++x;
+    };
+    std::size_t p = 0;
+    while (p + 2 <= size) {
+        const unsigned count = data[p], value = data[p + 1];
+        p += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count && x < h.width; ++i) put(rle4 ? (i & 1 ? value & 0xF : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return D3D_OK;
+        } else if (value == 2) {
+            if (p + 2 > size) return D3DXERR_INVALIDDATA;
+            x += data[p];
+            y += data[p + 1];
+            p += 2;
+        } else {
+            const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
+            if (p + bytes > size) return D3DXERR_INVALIDDATA;
+            for (unsigned i = 0; i < value; ++i) {
+                const unsigned b = data[p + (rle4 ? i / 2 : i)];
+                put(rle4 ? (i & 1 ? b & 0xF : b >> 4) : b);
+            }
+            p += bytes + (bytes & 1);
+        }
+    }
+    return y >= h.height ? D3D_OK : D3DXERR_INVALIDDATA;
+}
+
 // pixels: the first stored row; available: the bytes from there to the end of the data.
 HRESULT DecodePixels(const DibHeader& h, const BYTE* dib, const BYTE* pixels, std::size_t available,
                      Image* image)
 {
-    const std::size_t stride = (static_cast<std::size_t>(h.width) * h.bitCount + 31) / 32 * 4;
-    if (stride * h.height > available) return D3DXERR_INVALIDDATA;
-
     std::uint32_t palette[256];
     for (std::size_t i = 0; i < 256; ++i) palette[i] = 0xFF000000;
     for (std::size_t i = 0; i < h.paletteEntries && h.bitCount <= 8; ++i) {
         const BYTE* e = dib + h.paletteOffset + i * h.paletteEntrySize;
         palette[i] = 0xFF000000u | (std::uint32_t(e[2]) << 16) | (std::uint32_t(e[1]) << 8) | e[0];
     }
+    if (h.compression == kBiRle8 || h.compression == kBiRle4)
+        return DecodeRunLength(h, palette, pixels, available, image);
+
+    const std::size_t stride = (static_cast<std::size_t>(h.width) * h.bitCount + 31) / 32 * 4;
+    if (stride * h.height > available) return D3DXERR_INVALIDDATA;
     const MaskChannel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
 
     image->Resize(h.width, h.height);

@@ -1,5 +1,8 @@
 // JPEG through libjpeg, from memory. Running out of data is an error here (libjpeg itself
-// would pad the picture with grey and carry on).
+// would pad the picture with grey and carry on). CMYK and YCCK pictures (as Adobe's
+// programs and ImageMagick write them) come out of libjpeg as CMYK and are turned into RGB
+// without a colour profile: each of red, green and blue is the product of the ink's and the
+// black's complements, the conversion the common tools make for a file without a profile.
 #include "platform/d3dx8/image_codec.h"
 
 #include <csetjmp>
@@ -83,8 +86,9 @@ HRESULT ReadJpeg(const BYTE* data, std::size_t size, D3DXIMAGE_INFO* info, Image
 
     jpeg_read_header(&cinfo, TRUE);
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (source.truncated || !SizeAllowed(cinfo.image_width, cinfo.image_height) ||
-        (!grey && cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)) {
+        (!grey && !cmyk && cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)) {
         jpeg_destroy_decompress(&cinfo);
         return D3DXERR_INVALIDDATA;
     }
@@ -101,7 +105,9 @@ HRESULT ReadJpeg(const BYTE* data, std::size_t size, D3DXIMAGE_INFO* info, Image
         jpeg_destroy_decompress(&cinfo);
         return E_OUTOFMEMORY;
     }
-    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    // Adobe's files store the inks inverted: 255 is no ink.
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
     jpeg_start_decompress(&cinfo);
     const unsigned channels = static_cast<unsigned>(cinfo.output_components);
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
@@ -111,6 +117,13 @@ HRESULT ReadJpeg(const BYTE* data, std::size_t size, D3DXIMAGE_INFO* info, Image
         jpeg_read_scanlines(&cinfo, row, 1);
         const JSAMPLE* s = row[0];
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x, s += channels) {
+            if (channels == 4) {
+                auto clear = [inverted](JSAMPLE v) { return std::uint32_t(inverted ? v : 255 - v); };
+                const std::uint32_t k = clear(s[3]);
+                auto mix = [k](std::uint32_t c) { return (c * k + 127) / 255; };
+                out[x] = 0xFF000000u | (mix(clear(s[0])) << 16) | (mix(clear(s[1])) << 8) | mix(clear(s[2]));
+                continue;
+            }
             const std::uint32_t r = s[0], g = channels == 3 ? s[1] : r, b = channels == 3 ? s[2] : r;
             out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }

@@ -13,6 +13,27 @@ bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Exporters name instances "Frame 1 {" and "Mesh 1_mShape {", and refer to them as
+// "{ 1_mShape }": right after a type, a run of name characters that the object's brace
+// follows is its name, and so is the run alone inside a reference's braces, whatever it
+// starts with. Data values are always followed by a separator, never by a brace.
+bool IsInstanceName(const char* text, std::size_t size, std::size_t p, const std::vector<Token>& tokens,
+                    std::size_t* end)
+{
+    const std::size_t n = tokens.size();
+    const bool afterType = n >= 1 && tokens[n - 1].kind == Token::Name;
+    const bool inReference = n >= 1 && tokens[n - 1].kind == Token::OpenBrace &&
+                             (n < 2 || tokens[n - 2].kind != Token::Name);
+    if (!afterType && !inReference) return false;
+    std::size_t q = p;
+    while (q < size && IsNameChar(text[q])) ++q;
+    std::size_t r = q;
+    while (r < size && (text[r] == ' ' || text[r] == '\t' || text[r] == '\r' || text[r] == '\n')) ++r;
+    if (r >= size || text[r] != (afterType ? '{' : '}')) return false;
+    *end = q;
+    return true;
+}
+
 }  // namespace
 
 HRESULT TokenizeText(const char* text, std::size_t size, std::vector<Token>* tokens)
@@ -45,6 +66,9 @@ HRESULT TokenizeText(const char* text, std::size_t size, std::vector<Token>* tok
             ++p;  // only inside templates: array bounds and restrictions
         } else if (c == '.' && std::string_view(text + p, size - p).substr(0, 3) == "...") {
             p += 3;  // the "[...]" of an open template
+        } else if (std::size_t nameEnd = 0; IsDigit(c) && IsInstanceName(text, size, p, *tokens, &nameEnd)) {
+            tokens->push_back({Token::Name, 0.0, std::string(text + p, nameEnd - p)});
+            p = nameEnd;
         } else if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
             // strtod needs a terminated copy: the number ends at the first character that
             // cannot belong to one.

@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "platform/win32/com.h"
 #include "platform/winmm/mmsystem.h"
+#include "platform/winmm/wave_format.h"
 
 #include <AL/al.h>
 #include <algorithm>
@@ -66,8 +67,9 @@ struct Wave {
     }
 };
 
-// Reads a PCM WAV through the multimedia file calls; the samples end with the data chunk
-// or the file, whichever comes first, on a whole sample frame.
+// Reads a PCM WAV (plain, or extensible with integer samples) through the multimedia file
+// calls; the samples end with the data chunk or the file, whichever comes first, on a whole
+// sample frame.
 HRESULT ReadWave(const std::string& path, Wave& wave)
 {
     HMMIO mmio = mmioOpen(const_cast<char*>(path.c_str()), nullptr, MMIO_READ | MMIO_ALLOCBUF);
@@ -76,11 +78,16 @@ HRESULT ReadWave(const std::string& path, Wave& wave)
     MMCKINFO riff{}, chunk{};
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     WAVEFORMATEX format{};
+    WAVEFORMATEXTENSIBLE stored{};
+    LONG storedSize = 0;
     if (mmioDescend(mmio, &riff, nullptr, MMIO_FINDRIFF) == MMSYSERR_NOERROR) {
         chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
         if (mmioDescend(mmio, &chunk, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR && chunk.cksize >= 16 &&
-            mmioRead(mmio, reinterpret_cast<char*>(&format), 16) == 16 && mmioAscend(mmio, &chunk, 0) == 0) {
-            const bool pcm = format.wFormatTag == WAVE_FORMAT_PCM && (format.nChannels == 1 || format.nChannels == 2) &&
+            (storedSize = mmioRead(mmio, reinterpret_cast<char*>(&stored),
+                                   LONG(std::min<DWORD>(chunk.cksize, sizeof stored)))) >= 16 &&
+            mmioAscend(mmio, &chunk, 0) == 0) {
+            const bool pcm = winmm::PlainPcm(&stored, std::size_t(storedSize), &format) &&
+                             (format.nChannels == 1 || format.nChannels == 2) &&
                              (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) &&
                              format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8 &&
                              format.nSamplesPerSec >= 100 && format.nSamplesPerSec <= 200000;

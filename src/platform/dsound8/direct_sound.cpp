@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/win32/window.h"
+#include "platform/winmm/wave_format.h"
 
 #include <AL/al.h>
 #include <cmath>
@@ -121,7 +122,9 @@ HRESULT DirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER
     if (FAILED(hr)) return hr;
     if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
     if ((desc->dwFlags & DSBCAPS_CTRL3D) && desc->lpwfxFormat->nChannels != 1) return DSERR_INVALIDPARAM;
-    auto* buffer = new SoundBuffer(desc->dwFlags, *desc->lpwfxFormat, desc->dwBufferBytes);
+    WAVEFORMATEX plain{};
+    winmm::PlainPcm(desc->lpwfxFormat, dsound::FormatRecordSize(desc->lpwfxFormat), &plain);
+    auto* buffer = new SoundBuffer(desc->dwFlags, plain, desc->dwBufferBytes);
     if (!buffer->Valid()) {
         buffer->Release();
         return DSERR_OUTOFMEMORY;
@@ -313,8 +316,7 @@ HRESULT SoundBuffer::SetFormat(LPCWAVEFORMATEX format)
     if (!format) return DSERR_INVALIDPARAM;
     hr = dsound::CheckPcmFormat(format);
     if (FAILED(hr)) return hr;
-    owner_->primaryFormat = *format;
-    owner_->primaryFormat.cbSize = 0;
+    winmm::PlainPcm(format, dsound::FormatRecordSize(format), &owner_->primaryFormat);
     format_ = owner_->primaryFormat;
     return DS_OK;
 }
@@ -368,10 +370,16 @@ float GainOfVolume(LONG volume)
     return float(std::pow(10.0, double(volume) / 2000.0));
 }
 
+std::size_t FormatRecordSize(const WAVEFORMATEX* format)
+{
+    return format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && format->cbSize >= 22 ? sizeof(WAVEFORMATEXTENSIBLE)
+                                                                                : sizeof(WAVEFORMATEX);
+}
+
 HRESULT CheckPcmFormat(const WAVEFORMATEX* format)
 {
     if (!format) return DSERR_INVALIDPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM) return DSERR_BADFORMAT;
+    if (!winmm::PlainPcm(format, FormatRecordSize(format), nullptr)) return DSERR_BADFORMAT;
     if (format->nChannels < 1 || format->nChannels > 2) return DSERR_BADFORMAT;
     if (format->wBitsPerSample != 8 && format->wBitsPerSample != 16) return DSERR_BADFORMAT;
     if (format->nSamplesPerSec < 100 || format->nSamplesPerSec > 200000) return DSERR_BADFORMAT;

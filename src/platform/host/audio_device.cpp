@@ -177,7 +177,7 @@ void UseLoopbackAudio(int rate)
     g_loopbackRate = rate;
 }
 
-std::vector<float> RenderAudio(int frames)
+std::vector<float> RenderAudio(int frames, bool service)
 {
     std::vector<float> out;
     if (!g_device || !g_loopback || frames <= 0) return out;
@@ -186,7 +186,7 @@ std::vector<float> RenderAudio(int frames)
     out.resize(size_t(frames) * 2);
     const int chunk = 256;
     for (int done = 0; done < frames; done += chunk) {
-        ServiceAudio();
+        if (service) ServiceAudio();
         render(g_device, out.data() + size_t(done) * 2, std::min(chunk, frames - done));
     }
     return out;

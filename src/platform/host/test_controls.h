@@ -46,8 +46,9 @@ void SetLockFolder(const std::string& folder);
 // sound object is made): stereo, float samples at the given rate, no HRTF, no limiter.
 void UseLoopbackAudio(int rate = 44100);
 // Mixes the next frames of the loopback device, servicing the streaming sources between
-// chunks as the frame loop would, and answers them interleaved left, right.
-std::vector<float> RenderAudio(int frames);
+// chunks as the frame loop would, and answers them interleaved left, right. Without
+// servicing, the mix is what a device plays while the program is blocked.
+std::vector<float> RenderAudio(int frames, bool service = true);
 
 }  // namespace host::test
 

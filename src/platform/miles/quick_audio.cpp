@@ -87,6 +87,61 @@ bool ReadFile(const char* name, std::vector<unsigned char>& bytes)
     return ok;
 }
 
+// The length in bytes of the MPEG audio frame whose header is at p (0 when the four bytes
+// are no frame header; -1 for a valid header of free bit rate, whose length is unknown).
+long MpegFrameLength(const unsigned char* p)
+{
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
+    const int version = (p[1] >> 3) & 3;  // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    const int layer = 4 - ((p[1] >> 1) & 3);  // 4 reserved
+    const int bitrateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    if (version == 1 || layer == 4 || bitrateIndex == 15 || rateIndex == 3) return 0;
+    if (bitrateIndex == 0) return -1;
+    static const short kBitrates[2][3][15] = {  // kbit/s: [MPEG 1, MPEG 2 and 2.5][layer 1..3]
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const long kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const long bitrate = kBitrates[mpeg1 ? 0 : 1][layer - 1][bitrateIndex] * 1000L;
+    const long rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const long padding = (p[2] >> 1) & 1;
+    if (layer == 1) return (12 * bitrate / rate + padding) * 4;
+    return (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
+}
+
+// Whether the bytes are an MP3 (MPEG audio) file: after any ID3v2 tags and zero padding
+// the first thing is a frame header, and the next frame's header follows where that frame
+// ends, or the file ends there. libmpg123 alone would search any file for something that
+// looks like a frame, and "find" a little silence in a WAV.
+bool IsMpegAudio(const std::vector<unsigned char>& file)
+{
+    std::size_t at = 0;
+    while (file.size() - at >= 10 && std::memcmp(file.data() + at, "ID3", 3) == 0) {
+        const unsigned char* tag = file.data() + at;
+        if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) return false;
+        const std::size_t size = (std::size_t(tag[6]) << 21) | (tag[7] << 14) | (tag[8] << 7) | tag[9];
+        at += 10 + size + ((tag[5] & 0x10) ? 10 : 0);
+        if (at > file.size()) return false;
+    }
+    while (at < file.size() && file[at] == 0) ++at;
+    if (file.size() - at < 4) return false;
+    const long length = MpegFrameLength(file.data() + at);
+    if (length == 0) return false;
+    if (length < 0) return true;  // free bit rate: the header is all there is to check
+    const std::size_t next = at + std::size_t(length);
+    if (next == file.size()) return true;
+    if (next > file.size() || file.size() - next < 4) return false;
+    const unsigned char* a = file.data() + at;
+    const unsigned char* b = file.data() + next;
+    // The same version, layer and sample rate.
+    return MpegFrameLength(b) != 0 && (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+}
+
 void FreeAudio(_AUDIO* clip)
 {
     if (!clip->hasAudio) return;
@@ -225,7 +280,7 @@ HAUDIO AIL_quick_load(const char* fileName)
     if (!g_started || !fileName || host::Fault("AIL_quick_load")) return nullptr;
     auto* clip = new _AUDIO;
     int err = MPG123_OK;
-    bool ok = ReadFile(fileName, clip->file) && !clip->file.empty();
+    bool ok = ReadFile(fileName, clip->file) && IsMpegAudio(clip->file);
     if (ok) {
         clip->decoder = mpg123_new(nullptr, &err);
         ok = clip->decoder != nullptr;

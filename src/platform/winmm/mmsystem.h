@@ -25,6 +25,26 @@ static_assert(sizeof(WAVEFORMATEX) == 18);
 using LPWAVEFORMATEX = WAVEFORMATEX*;
 using LPCWAVEFORMATEX = const WAVEFORMATEX*;
 
+// The extensible format: tag WAVE_FORMAT_EXTENSIBLE, cbSize at least 22, and the kind of
+// the samples in SubFormat. A record with this tag handed to DirectSound is read whole.
+#define WAVE_FORMAT_EXTENSIBLE 0xFFFE
+#pragma pack(push, 1)
+struct WAVEFORMATEXTENSIBLE {
+    WAVEFORMATEX Format;
+    union {
+        WORD wValidBitsPerSample;
+        WORD wSamplesPerBlock;
+        WORD wReserved;
+    } Samples;
+    DWORD dwChannelMask;
+    GUID SubFormat;
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEXTENSIBLE) == 40);
+// Integer PCM samples: {00000001-0000-0010-8000-00AA00389B71}.
+inline constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {0x00000001, 0x0000, 0x0010,
+                                                  {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
 // ---- Multimedia file I/O ----
 // Files open for reading only; the name is a Windows path, found without regard to case.
 // A chunk search never reads outside its parent chunk or past the end of the file: a

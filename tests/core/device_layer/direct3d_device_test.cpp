@@ -134,6 +134,29 @@ TEST_F(Direct3DDeviceTest, MakesTheDeviceAsTheProgramUsesIt)
     EXPECT_EQ(value, DWORD(FALSE));
 }
 
+// Mode numbers outside the tables (a hand-edited settings file, a script) make the default
+// mode, 1024x768 in 32 bit, and its log block.
+TEST_F(Direct3DDeviceTest, AModeNumberOutsideTheTablesMakesTheDefaultMode)
+{
+    ASSERT_TRUE(Quest_3D.CreateDirect3D());
+    const std::pair<int, int> modes[] = {{5, 0}, {-1, 2}, {1000, -7}};
+    for (auto [resolution, bits] : modes) {
+        devicetest::TakeLog();
+        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(resolution, bits)) << resolution << " " << bits;
+        EXPECT_EQ(Glb::d3dpp.BackBufferWidth, 1024u);
+        EXPECT_EQ(Glb::d3dpp.BackBufferHeight, 768u);
+        const D3DFORMAT format = bits == 0 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
+        EXPECT_EQ(Glb::d3dpp.BackBufferFormat, format);
+        const std::string depth = bits == 0 ? "16" : "32";
+        EXPECT_EQ(Glb::ResolutionNum, 2);
+        EXPECT_EQ(Glb::ScreenBitsNum, bits == 0 ? 0 : 1);
+        EXPECT_STREQ(Quest_3D.ScreenModeText, ("1024x768x" + depth + "   ").c_str());
+        EXPECT_EQ(devicetest::TakeLog(), "                After g_d3d->CreateDevice()\nScreenRes==1024x768\nScreenBits==" +
+                                             depth + " Bit\nQDX9_Cube_Core::InitDirect3DDevice(): Success\n");
+        Quest_3D.ReleaseDirect3DDevice();
+    }
+}
+
 // Direct3D's creation logs its outcome; the releases null the globals and may run twice.
 TEST_F(Direct3DDeviceTest, CreatesAndReleasesDirect3D)
 {

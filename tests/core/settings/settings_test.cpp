@@ -228,3 +228,11 @@ TEST_F(Globals, InitGlobalsGivesEveryDefault)
     char cwd[4096];
     EXPECT_EQ(std::string(Glb::LogFileName), std::string(getcwd(cwd, sizeof cwd)) + "\\dump.log");
 }
+
+TEST(DisplayModeIndex, NumbersOutsideTheTablesIndexTheDefaultMode)
+{
+    const std::pair<int, int> resolutions[] = {{-1, 2}, {0, 0}, {3, 3}, {4, 4}, {5, 2}, {1 << 30, 2}};
+    for (auto [number, index] : resolutions) EXPECT_EQ(Glb::ResolutionIndex(number), index) << number;
+    const std::pair<int, int> depths[] = {{-1, 1}, {0, 0}, {1, 1}, {2, 1}};
+    for (auto [number, index] : depths) EXPECT_EQ(Glb::ScreenBitsIndex(number), index) << number;
+}

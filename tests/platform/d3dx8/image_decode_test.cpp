@@ -74,7 +74,7 @@ std::vector<BYTE> Flip(const std::vector<BYTE>& file, std::size_t offset, std::s
 
 }  // namespace
 
-// Each variant that ffmpeg writes decodes to the pixels ffmpeg decodes from it.
+// Each variant that ffmpeg (or ImageMagick) writes decodes to the pixels it decodes from it.
 TEST(ImageDecode, EveryFixtureMatchesFfmpegsPixels)
 {
     struct Case { const char* file; const char* reference; int tolerance; D3DXIMAGE_FILEFORMAT kind; D3DFORMAT format; };
@@ -94,6 +94,7 @@ TEST(ImageDecode, EveryFixtureMatchesFfmpegsPixels)
         {"bmp_rgb8.bmp", "bgra", 0, D3DXIFF_BMP, P8},
         {"bmp_gray.bmp", "bgra", 0, D3DXIFF_BMP, P8},
         {"bmp_monob.bmp", "bgra", 0, D3DXIFF_BMP, P8},
+        {"bmp_rle8.bmp", "bgra", 0, D3DXIFF_BMP, P8},  // ImageMagick's run-length palette file
         {"tga_bgr24.tga", "bgra", 0, D3DXIFF_TGA, D3DFMT_R8G8B8},
         {"tga_bgr24_rle.tga", "bgra", 0, D3DXIFF_TGA, D3DFMT_R8G8B8},
         {"tga_bgra.tga", "bgra", 0, D3DXIFF_TGA, D3DFMT_A8R8G8B8},
@@ -106,6 +107,8 @@ TEST(ImageDecode, EveryFixtureMatchesFfmpegsPixels)
         // Two JPEG decoders agree only up to their rounding and chroma upsampling.
         {"jpg_yuv420.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},
         {"jpg_gray.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},  // ffmpeg writes three channels
+        // ImageMagick's CMYK file against ImageMagick's own RGB of it.
+        {"jpg_cmyk.jpg", "bgra", 3, D3DXIFF_JPG, D3DFMT_X8R8G8B8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -206,6 +209,66 @@ TEST(ImageDecode, BitmapLayouts)
     for (BYTE b : {0x01, 0x02, 0x03, 0x00}) core.push_back(b);
     EXPECT_EQ(Decode(core, nullptr, &hr).pixels, (std::vector<std::uint32_t>{0xFF030201}));
     EXPECT_EQ(hr, D3D_OK);
+}
+
+// Run-length bitmaps written by hand, 4 x 3 with a palette of black, red, green, blue:
+// runs, absolute runs with their padding, row ends, a move, runs cut at the right edge.
+TEST(ImageDecode, RunLengthBitmaps)
+{
+    auto file = [](unsigned bits, DWORD compression, std::vector<BYTE> data, std::int32_t height = 3) {
+        std::vector<BYTE> bmp;
+        AppendText(bmp, "BM");
+        Append32(bmp, 0); Append32(bmp, 0); Append32(bmp, 14 + 40 + 16);
+        Append32(bmp, 40); Append32(bmp, 4); Append32(bmp, static_cast<std::uint32_t>(height));
+        Append16(bmp, 1); Append16(bmp, bits);
+        Append32(bmp, compression); Append32(bmp, std::uint32_t(data.size())); Append32(bmp, 0); Append32(bmp, 0);
+        Append32(bmp, 4); Append32(bmp, 0);
+        for (std::uint32_t rgb : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) Append32(bmp, rgb);
+        bmp.insert(bmp.end(), data.begin(), data.end());
+        return bmp;
+    };
+    const std::uint32_t K = 0xFF000000, R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+    struct Case { const char* label; unsigned bits; DWORD compression; std::vector<BYTE> data; HRESULT result;
+                  std::vector<std::uint32_t> pixels; };  // top row first
+    const Case cases[] = {
+        {"RLE8 runs and an absolute run", 8, 1,
+         {2, 1, 2, 2, 0, 0,  0, 4, 3, 2, 1, 0, 0, 0,  4, 3, 0, 1}, D3D_OK,
+         {B, B, B, B,  B, G, R, K,  R, R, G, G}},
+        {"RLE8 odd absolute run padded, then a move", 8, 1,
+         {0, 3, 1, 2, 3, 0, 0, 0,  0, 2, 1, 1, 2, 2, 0, 1}, D3D_OK,
+         {K, G, G, K,  K, K, K, K,  R, G, B, K}},
+        {"RLE8 run past the right edge is cut", 8, 1,
+         {9, 1, 0, 0, 9, 2, 0, 0, 9, 3, 0, 1}, D3D_OK,
+         {B, B, B, B,  G, G, G, G,  R, R, R, R}},
+        {"RLE8 without the final escape once the rows are done", 8, 1,
+         {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0}, D3D_OK,
+         {B, B, B, B,  G, G, G, G,  R, R, R, R}},
+        {"RLE4 runs alternate two indices", 4, 2,
+         {4, 0x12, 0, 0,  3, 0x30, 0, 0,  4, 0x11, 0, 1}, D3D_OK,
+         {R, R, R, R,  B, K, B, K,  R, G, R, G}},
+        {"RLE4 absolute run of five indices in three bytes, padded and cut", 4, 2,
+         {0, 5, 0x12, 0x30, 0x20, 0xEE,  0, 1}, D3D_OK,
+         {K, K, K, K,  K, K, K, K,  R, G, B, K}},
+        {"RLE8 data ending inside an absolute run", 8, 1, {0, 4, 3, 2}, D3DXERR_INVALIDDATA, {}},
+        {"RLE8 data ending inside a move", 8, 1, {0, 2, 1}, D3DXERR_INVALIDDATA, {}},
+        {"RLE8 data ending before the last row", 8, 1, {4, 1, 0, 0}, D3DXERR_INVALIDDATA, {}},
+        {"RLE8 on a 4-bit bitmap", 4, 1, {0, 1}, D3DXERR_INVALIDDATA, {}},
+        {"RLE4 on an 8-bit bitmap", 8, 2, {0, 1}, D3DXERR_INVALIDDATA, {}},
+    };
+    for (const Case& c : cases) {
+        HRESULT hr = E_FAIL;
+        D3DXIMAGE_INFO info{};
+        const d3dx::Image image = Decode(file(c.bits, c.compression, c.data), &info, &hr);
+        EXPECT_EQ(hr, c.result) << c.label;
+        if (c.result == D3D_OK) {
+            EXPECT_EQ(image.pixels, c.pixels) << c.label;
+            EXPECT_EQ(info.Format, static_cast<D3DFORMAT>(41)) << c.label;
+        }
+    }
+    // Run-length rows are stored bottom-up only.
+    HRESULT hr = E_FAIL;
+    Decode(file(8, 1, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1}, -3), nullptr, &hr);
+    EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
 }
 
 TEST(ImageDecode, TargaAndNetpbmLayouts)

@@ -252,6 +252,45 @@ TEST(XFile, FramesPolygonsSplitsAndSeveralMeshes)
     EXPECT_EQ(mesh.vertices[3 * 6 + 3], 1.0f);          // vertex 3 first met with normal 1
 }
 
+TEST(XFile, InstanceNamesMayBeginWithADigit)
+{
+    // As exporters write them: "Frame 1 {" around "Mesh 1_mShape {", beside a numbered
+    // value that stays a number.
+    const std::string file =
+        "xof 0302txt 0032\n"
+        "Frame 1 {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;; }\n"
+        " Mesh 1_mShape\n { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n}\n";
+    std::vector<d3dx::xfile::Object> objects;
+    ASSERT_EQ(d3dx::xfile::Parse(Bytes(file).data(), file.size(), &objects), D3D_OK);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].type, "Frame");
+    EXPECT_EQ(objects[0].name, "1");
+    ASSERT_EQ(objects[0].children.size(), 2u);
+    EXPECT_EQ(objects[0].children[1].type, "Mesh");
+    EXPECT_EQ(objects[0].children[1].name, "1_mShape");
+    EXPECT_EQ(objects[0].children[1].values.size(), 15u);  // 3, nine coordinates, 1, 3 and three indices
+
+    d3dx::MeshData mesh;
+    ASSERT_EQ(Build(Bytes(file), &mesh), D3D_OK);
+    ASSERT_EQ(mesh.NumVertices(), 3u);
+    EXPECT_EQ(mesh.vertices[3], 6.0f);  // the second corner, moved by the frame
+
+    // A material defined at the top and referred to by such a name.
+    const std::string referred =
+        "xof 0302txt 0032\n"
+        "Material 1_mat { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
+        "Mesh 2 { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+        " MeshMaterialList { 1; 1; 0;; { 1_mat } }\n}\n";
+    objects.clear();
+    ASSERT_EQ(d3dx::xfile::Parse(Bytes(referred).data(), referred.size(), &objects), D3D_OK);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].name, "1_mat");
+    EXPECT_EQ(objects[1].name, "2");
+    ASSERT_EQ(objects[1].children.size(), 1u);
+    EXPECT_EQ(objects[1].children[0].values.size(), 3u);  // the reference is no value
+    ASSERT_EQ(Build(Bytes(referred), &mesh), D3D_OK);
+}
+
 TEST(XFile, MalformedFilesFail)
 {
     const Cube cube;

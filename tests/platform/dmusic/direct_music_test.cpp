@@ -7,6 +7,9 @@
 #include "platform/win32/com.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -202,6 +205,79 @@ TEST_F(DirectMusicTest, LoaderRefusesBrokenWaves)
     EXPECT_EQ(loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, missing.data(),
                                           reinterpret_cast<void**>(&segment)),
               DMUS_E_LOADER_FAILEDOPEN);
+}
+
+// The extensible format block of integer samples is read as the plain PCM it is; another
+// sub-format, or a block cut short, is refused.
+TEST_F(DirectMusicTest, ExtensibleWavesOfIntegerSamplesLoad)
+{
+    // Each of ffmpeg's files is heard at the level of the same samples under a plain format.
+    auto level = [&](const std::vector<unsigned char>& wav, const std::string& name) {
+        Track t = Make(wav, name.c_str());
+        if (!t.buffer || !t.segment) return -1.0;
+        t.buffer->SetPosition(0.0f, 0.0f, 1.0f, DS3D_IMMEDIATE);
+        if (Play(t) != S_OK) return -1.0;
+        host::test::RenderAudio(2048);
+        const double rms = Rms(host::test::RenderAudio(8192), 0);
+        performance_->StopEx(t.segment, 0, 0);
+        host::test::RenderAudio(2048);
+        return rms;
+    };
+    for (const char* name : {"ext_u8_mono.wav", "ext_s16_stereo.wav"}) {
+        SCOPED_TRACE(name);
+        FILE* f = std::fopen((std::string(VELM_SOUND_FIXTURES) + "/" + name).c_str(), "rb");
+        ASSERT_TRUE(f);
+        std::vector<unsigned char> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+        std::fclose(f);
+        ASSERT_GT(bytes.size(), 44u);
+        ASSERT_EQ(bytes[0x14] | (bytes[0x15] << 8), WAVE_FORMAT_EXTENSIBLE);  // as ffmpeg wrote it
+        const std::string text(bytes.begin(), bytes.end());
+        const std::size_t data = text.find("data");
+        ASSERT_NE(data, std::string::npos);
+        std::vector<unsigned char> plainFmt(bytes.begin() + 0x14, bytes.begin() + 0x14 + 16);
+        plainFmt[0] = WAVE_FORMAT_PCM;
+        plainFmt[1] = 0;
+        const std::vector<unsigned char> samples(bytes.begin() + data + 8, bytes.end());
+        const double plain = level(soundtest::Riff("WAVE", {{"fmt ", 16, plainFmt},
+                                                            {"data", std::uint32_t(samples.size()), samples}}),
+                                   std::string("plain_") + name);
+        ASSERT_GT(plain, 0.02);
+        EXPECT_NEAR(level(bytes, name) / plain, 1.0, 0.01);
+    }
+
+    auto pcm = soundtest::PcmBytes(soundtest::Sine(100, 22050, 0.5));
+    auto extensible = [](const GUID& sub, WORD cbSize, WORD validBits) {
+        std::vector<unsigned char> fmt = soundtest::FmtBytes(WAVE_FORMAT_EXTENSIBLE, 1, 22050, 16);
+        WAVEFORMATEXTENSIBLE ext{};
+        std::memcpy(&ext, fmt.data(), 16);
+        ext.Format.cbSize = cbSize;
+        ext.Samples.wValidBitsPerSample = validBits;
+        ext.dwChannelMask = 4;
+        ext.SubFormat = sub;
+        const auto* p = reinterpret_cast<const unsigned char*>(&ext);
+        return std::vector<unsigned char>(p, p + sizeof ext);
+    };
+    const GUID kFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    struct Case { const char* name; std::vector<unsigned char> fmt; bool loads; };
+    const Case cases[] = {
+        {"ext_pcm.wav", extensible(KSDATAFORMAT_SUBTYPE_PCM, 22, 16), true},
+        {"ext_12_of_16_bits.wav", extensible(KSDATAFORMAT_SUBTYPE_PCM, 22, 12), true},
+        {"ext_float.wav", extensible(kFloat, 22, 16), false},
+        {"ext_more_valid_bits.wav", extensible(KSDATAFORMAT_SUBTYPE_PCM, 22, 20), false},
+        {"ext_short_cbsize.wav", extensible(KSDATAFORMAT_SUBTYPE_PCM, 0, 16), false},
+        {"ext_block_cut.wav", [&] { auto f = extensible(KSDATAFORMAT_SUBTYPE_PCM, 22, 16); f.resize(18); return f; }(),
+         false},
+    };
+    for (const Case& c : cases) {
+        auto bytes = soundtest::Riff("WAVE", {{"fmt ", std::uint32_t(c.fmt.size()), c.fmt}, {"data", 200, pcm}});
+        std::wstring file = Wide(soundtest::WriteFile(c.name, bytes));
+        IDirectMusicSegment8* segment = nullptr;
+        HRESULT hr = loader_->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, file.data(),
+                                                 reinterpret_cast<void**>(&segment));
+        EXPECT_EQ(SUCCEEDED(hr), c.loads) << c.name;
+        if (segment) segment->Release();
+    }
 }
 
 // A data chunk that declares more than the file holds gives the samples that are there.

@@ -183,6 +183,49 @@ TEST_F(DirectSoundTest, CreateSoundBufferRefusesWhatItCannotPlay)
     EXPECT_EQ(buffer, nullptr);
 }
 
+// An extensible format record of integer PCM plays as plain PCM; other sub-formats do not.
+TEST_F(DirectSoundTest, ExtensibleFormatsOfIntegerSamples)
+{
+    const GUID kFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    struct Case { const char* what; WORD channels, bits, cbSize, validBits; GUID sub; HRESULT expected; };
+    const Case cases[] = {
+        {"8-bit mono", 1, 8, 22, 8, KSDATAFORMAT_SUBTYPE_PCM, DS_OK},
+        {"16-bit stereo", 2, 16, 22, 16, KSDATAFORMAT_SUBTYPE_PCM, DS_OK},
+        {"valid bits left 0", 1, 16, 22, 0, KSDATAFORMAT_SUBTYPE_PCM, DS_OK},
+        {"float samples", 1, 16, 22, 16, kFloat, DSERR_BADFORMAT},
+        {"more valid bits than stored", 1, 16, 22, 24, KSDATAFORMAT_SUBTYPE_PCM, DSERR_BADFORMAT},
+        {"no extensible block", 1, 16, 0, 16, KSDATAFORMAT_SUBTYPE_PCM, DSERR_BADFORMAT},
+        {"24 bit", 2, 24, 22, 24, KSDATAFORMAT_SUBTYPE_PCM, DSERR_BADFORMAT},
+    };
+    for (const Case& c : cases) {
+        const WORD align = WORD(c.channels * c.bits / 8);
+        WAVEFORMATEXTENSIBLE ext{{WAVE_FORMAT_EXTENSIBLE, c.channels, 22050, DWORD(22050 * align), align, c.bits, c.cbSize},
+                                 {c.validBits}, 0, c.sub};
+        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, 4410u * align, 0, &ext.Format, {}};
+        IDirectSoundBuffer* buffer = nullptr;
+        EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &buffer, nullptr), c.expected) << c.what;
+        if (buffer) buffer->Release();
+    }
+
+    // The samples of an extensible 16-bit stereo buffer are heard as those of a plain one.
+    const auto samples = soundtest::Sine(22050, 22050, 0.5, 2);
+    WAVEFORMATEXTENSIBLE ext{{WAVE_FORMAT_EXTENSIBLE, 2, 22050, 88200, 4, 16, 22}, {16}, 3, KSDATAFORMAT_SUBTYPE_PCM};
+    DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, DWORD(samples.size() * 2), 0, &ext.Format, {}};
+    IDirectSoundBuffer* buffer = nullptr;
+    ASSERT_EQ(ds_->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+    buffers_.push_back(buffer);
+    void *p1, *p2;
+    DWORD n1, n2;
+    ASSERT_EQ(buffer->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+    std::memcpy(p1, samples.data(), n1);
+    ASSERT_EQ(buffer->Unlock(p1, n1, p2, n2), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    host::test::RenderAudio(2048);
+    const auto mix = host::test::RenderAudio(8192);
+    EXPECT_NEAR(Rms(mix, 0), 0.5 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(Rms(mix, 1), 0.5 / std::sqrt(2.0), 0.02);
+}
+
 // The primary buffer: one per DirectSound, its format set only at priority level or above.
 TEST_F(DirectSoundTest, PrimaryBufferFormatNeedsPriority)
 {

@@ -122,6 +122,18 @@ TEST_F(MilesTest, RefusesWhatItCannotPlay)
     EXPECT_EQ(Load("/nonexistent/none.mp3"), nullptr);
     EXPECT_EQ(Load(soundtest::WriteFile("text.mp3", {'n', 'o', 't', ' ', 'm', 'p', '3'})), nullptr);
     EXPECT_EQ(Load(soundtest::WriteFile("empty.mp3", {})), nullptr);
+    // Files that are no MP3 although a decoder searching them finds frame-like bytes: a WAV
+    // renamed (ffmpeg's, then one of our own), the same behind an ID3 tag, a lone frame
+    // header before other bytes.
+    EXPECT_EQ(Load(std::string(VELM_SOUND_FIXTURES) + "/wav_renamed.mp3"), nullptr);
+    const auto wav = soundtest::Wav(soundtest::Sine(22050, 22050, 0.9), 1, 22050);
+    std::vector<unsigned char> tagged = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0};
+    tagged.insert(tagged.end(), wav.begin(), wav.end());
+    std::vector<unsigned char> lone = {0xFF, 0xFB, 0x90, 0x64};  // MPEG 1 layer 3, 128 kbit/s, 44.1 kHz
+    lone.resize(2000, 0x55);
+    for (const auto& [name, bytes] : {std::pair{"wav.mp3", wav}, std::pair{"tagged_wav.mp3", tagged},
+                                      std::pair{"lone_header.mp3", lone}})
+        EXPECT_EQ(Load(soundtest::WriteFile(name, bytes)), nullptr) << name;
     HAUDIO a = Load(kTone);
     ASSERT_NE(a, nullptr);
     host::test::SetFault("AIL_quick_play", 0);
