@@ -38,6 +38,9 @@ public:
             if (chdir(dir.c_str()) != 0) _exit(99);
             setenv("XDG_RUNTIME_DIR", lockFolder.c_str(), 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            // Under the leak checker, its note of the suppressions it used is not the program's.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            setenv("LSAN_OPTIONS", (std::string(lsan ? lsan : "") + (lsan ? ":" : "") + "print_suppressions=0").c_str(), 1);
             for (const auto& [name, value] : env) {
                 if (value)
                     setenv(name.c_str(), value->c_str(), 1);
@@ -143,6 +146,9 @@ private:
     {
         pid_ = fork();
         if (pid_ == 0) {
+            // A sanitizer runtime preloaded for the tests would end the server's keyboard
+            // compiler with its leak report, and the server would refuse every client.
+            unsetenv("LD_PRELOAD");
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
@@ -200,7 +206,7 @@ bool Have(const char* program)
 // xdotool on a display, bounded; answers its output.
 std::string XDoTool(const std::string& display, const std::string& args)
 {
-    std::string command = "DISPLAY=" + display + " timeout -s KILL 20 xdotool " + args + " 2>/dev/null";
+    std::string command = "env -u LD_PRELOAD DISPLAY=" + display + " timeout -s KILL 20 xdotool " + args + " 2>/dev/null";
     std::string out;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
