@@ -87,7 +87,7 @@ start=$SECONDS; build build-asan; built=$((SECONDS - start))
 # symbolised; cmake/lsan.supp names the libraries' own leaks.
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built" \
   LD_PRELOAD="$(gcc -print-file-name=libasan.so):$PWD/build-asan/libvelm_nodlclose.so" \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets

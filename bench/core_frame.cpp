@@ -357,6 +357,8 @@ int main()
         }
     }
     DestroyWindow(Glb::hWnd);
+    // What the main object logs as it goes at exit has nowhere else to go once the folder is removed.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     std::string clean = std::string("rm -rf ") + dir;
     return std::system(clean.c_str()) == 0 ? status : 1;
 }

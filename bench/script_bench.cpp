@@ -150,6 +150,8 @@ int main()
     const double spread = low > 0 ? high / low : 0;
     std::printf("  fastest / slowest: %.2f (at most %.2f wanted)\n", spread, kMaxSpread);
 
+    // What the main object logs as it goes at exit has nowhere else to go once the folder is removed.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     std::string clean = std::string("rm -rf ") + dir;
     return std::system(clean.c_str()) == 0 && ok ? 0 : 1;
 }

@@ -3,7 +3,6 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/placeholder.h"
-#include "media/video/scena_avis.h"
 #include "platform/d3dx8/d3dx8.h"
 
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
@@ -80,11 +79,10 @@ void QDX9_Cube_AnimSound::Release()
     StartSprites.UnSize();
     WriteLog("QDX9_Cube_AnimSound::Release(): StartSprites\n");
     // The animations' sounds waiting to start go with the animations.
-    QScenaAVIsClass* avis = dynamic_cast<QScenaAVIsClass*>(ScriptManager.Scene.pMedia);
     Sound.StartSoundAVIs.UnSize();
-    if (avis) avis->Play_AVIs.Clear();
+    SceneMedia.Play_AVIs.Clear();
     WriteLog("QDX9_Cube_AnimSound::Release(): ScriptManager.Scene.Play_AVIs\n");
-    if (avis) avis->Fon_AVIs.Clear();
+    SceneMedia.Fon_AVIs.Clear();
     WriteLog("QDX9_Cube_AnimSound::Release(): StopALLFonAVI()\n");
     ScriptManager.Scene.Clear();
     WriteLog("QDX9_Cube_AnimSound::Release(): ScriptManager.Scene\n");

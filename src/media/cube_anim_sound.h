@@ -39,8 +39,8 @@ public:
     // One step of the cross-fade: TEMPTex's alpha from the steps left.
     void OnTransfuse();
 
-    // The sound operations. Sounds are created and queued; the frame after the next one
-    // starts them. Music starts at once.
+    // The sound operations. Sounds are created and queued, and the next frame starts them;
+    // music starts at once.
     void StartSound(const char* name, double direction, int volume, int loop);
     void StartBackgroundSound(const char* name, int volume);
     int StartMP3(const char* name, int volume, int growing, std::int64_t position);
@@ -65,6 +65,7 @@ public:
     QScriptBlockClass* PendingRunScript = nullptr;
     QSoundStruct Sound;
     QNoiseStruct Noise;
+    QSpriteArrayClass StartSprites;  // refers: sprites for the alpha puzzle layer
     QNumsArrayClass StartedSpritesNums{1000};
     QNumsArrayClass StartedSpritesNumsTmp{1000};
     QAVIArrayClass StartAVIs;  // not owned
@@ -140,7 +141,6 @@ public:
     void ForgetFinishedAnimations(const QAVIArrayClass& list);
 
     QScenaSpritesClass SceneMedia;  // the scene's playing animations and sprites
-    QSpriteArrayClass StartSprites;  // refers: sprites for the alpha puzzle layer
 
 private:
     // The band of ScreenDumpTex into the film rectangle of TEMPTex, alpha made full.

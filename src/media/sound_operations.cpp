@@ -16,6 +16,17 @@ namespace {
 constexpr const char* kSoundFolder = "\\Global\\Sound";
 constexpr const char* kMusicFolder = "\\Music";
 
+// The first track of that name is deleted; an empty name deletes them all.
+void StopTrack(QSoundTrackArrayClass& tracks, const char* name, const std::string& baseDir)
+{
+    if (!name || !*name) {
+        tracks.Clear();
+        return;
+    }
+    const std::string full = QSound_ExpandName(name, baseDir, kSoundFolder);
+    tracks.DeleteElem(tracks.GetIndexByName(full.c_str()));
+}
+
 }  // namespace
 
 void QDX9_Cube_AnimSound::StartSound(const char* name, double direction, int volume, int loop)
@@ -69,9 +80,7 @@ int QDX9_Cube_AnimSound::StartMP3(const char* name, int volume, int growing, std
     if (!name) name = "";
     const std::string full = QSound_ExpandName(name, ScriptManager.BaseDir, kMusicFolder);
     WriteMP3DebugLog("QDX9_Cube_AnimSound::StartMP3(%s,%d,%d,%d): <\n", name, volume, growing, int(position));
-    for (int i = 0; i < Sound.MP3Players.Size(); ++i) {
-        QMP3PlayerClass* mp3 = Sound.MP3Players[i];
-        if (!mp3 || QStr_CmpNoCase(mp3->theFileName, full.c_str()) != 0) continue;
+    if (QMP3PlayerClass* mp3 = Sound.MP3Players[Sound.MP3Players.GetIndexByName(full.c_str())]) {
         if (growing) {
             WriteMP3DebugLog("SetGrowing(%i){%s}: Growing==%i\n", 1, mp3->theFileName, mp3->Growing);
             mp3->StartdbVol = mp3->Growing != 0 ? mp3->currdbVol : mp3->dbVol;
@@ -111,24 +120,11 @@ int QDX9_Cube_AnimSound::StartMP3(const char* name, int volume, int growing, std
     return 1;
 }
 
-void QDX9_Cube_AnimSound::StopSound(const char* name)
-{
-    if (!name || !*name) {
-        Sound.Sounds.Clear();
-        return;
-    }
-    const std::string full = QSound_ExpandName(name, ScriptManager.BaseDir, kSoundFolder);
-    Sound.Sounds.DeleteElem(Sound.Sounds.GetIndexByName(full.c_str()));
-}
+void QDX9_Cube_AnimSound::StopSound(const char* name) { StopTrack(Sound.Sounds, name, ScriptManager.BaseDir); }
 
 void QDX9_Cube_AnimSound::StopBackgroundSound(const char* name)
 {
-    if (!name || !*name) {
-        Sound.BkgndSounds.Clear();
-        return;
-    }
-    const std::string full = QSound_ExpandName(name, ScriptManager.BaseDir, kSoundFolder);
-    Sound.BkgndSounds.DeleteElem(Sound.BkgndSounds.GetIndexByName(full.c_str()));
+    StopTrack(Sound.BkgndSounds, name, ScriptManager.BaseDir);
 }
 
 void QDX9_Cube_AnimSound::StopMP3(const char* name, int fade)
@@ -199,35 +195,19 @@ void QDX9_Cube_AnimSound::RestoreStoredAfterLoad()
 {
     Glb::ViewRestriction.Clear();
     if (StoreLoadInfo.ViewRestriction.isOn) Glb::ViewRestriction = StoreLoadInfo.ViewRestriction;
+    // A looping sound the load scripts started already is left as they made it; the others
+    // start as StartSound starts them.
     for (const std::string& name : StoreLoadInfo.Fon_Loop_Sounds) {
         if (Sound.Sounds.GetIndexByName(name.c_str()) >= 0) continue;
         const auto volume = StoreLoadInfo.Fon_Loop_SoundsVolume.find(name);
         const auto direction = StoreLoadInfo.Fon_Loop_SoundsDirection.find(name);
-        const int v = volume != StoreLoadInfo.Fon_Loop_SoundsVolume.end() ? volume->second : 0;
-        const double d = direction != StoreLoadInfo.Fon_Loop_SoundsDirection.end() ? double(direction->second) : 0.0;
-        const std::string full = QSound_ExpandName(name.c_str(), ScriptManager.BaseDir, kSoundFolder);
-        const int index = Sound.Sounds.GetIndexByName(full.c_str());
-        if (index >= 0) {
-            Sound.Sounds[index]->SetVolume(v);
-            Sound.Sounds[index]->Set_Direction(d);
-            continue;
-        }
-        QSoundTrackClass* track = new Q3DSoundTrackClass(Glb::pDXMusic, full.c_str(), d);
-        if (!track->isSoundOk()) {
-            WriteLog("StartSound(): Error Create new Q3DSoundTrackClass(%s)!!!\n", full.c_str());
-            delete track;
-            continue;
-        }
-        track->SetVolume(v);
-        Sound.StartSoundsLoop.Add(track);
-        Sound.Sounds.Add(track);
+        StartSound(name.c_str(),
+                   direction != StoreLoadInfo.Fon_Loop_SoundsDirection.end() ? double(direction->second) : 0.0,
+                   volume != StoreLoadInfo.Fon_Loop_SoundsVolume.end() ? volume->second : 0, 1);
     }
     for (const std::string& name : StoreLoadInfo.MP3_Sounds) {
         const std::string full = QSound_ExpandName(name.c_str(), ScriptManager.BaseDir, kMusicFolder);
-        bool playing = false;
-        for (int i = 0; i < Sound.MP3Players.Size() && !playing; ++i)
-            playing = Sound.MP3Players[i] && QStr_CmpNoCase(Sound.MP3Players[i]->theFileName, full.c_str()) == 0;
-        if (playing) continue;
+        if (Sound.MP3Players.GetIndexByName(full.c_str()) >= 0) continue;
         const auto volume = StoreLoadInfo.MP3_SoundsVolume.find(name);
         const auto position = StoreLoadInfo.MP3_SoundsPosition.find(name);
         StartMP3(name.c_str(), volume != StoreLoadInfo.MP3_SoundsVolume.end() ? volume->second : 0, 0,

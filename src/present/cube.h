@@ -8,6 +8,7 @@
 #include "media/cube_anim_sound.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 class QDX9_Cube;
@@ -212,6 +213,8 @@ private:
     // The steps the frame passes share.
     QScenaAVIsClass* ScenaAVIs();
     bool FacesScaled() const;
+    bool HasCubeFace(const QAVIClass* a);
+    std::set<const QAVIClass*> FacelessAVIsTold;  // pointers only compared; emptied by every scene load
     void BeginAnimationPass(int toTexture);
     void AdvanceList(QAVIArrayClass& list, bool background, bool cube);
     void ResumeAfterSuspension(int wasQueried, QAVIClass* a);
@@ -221,6 +224,8 @@ private:
     bool IsPanelOpen() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
+    // The flat picture of the FRONT face texture, as a puzzle (0) or a menu screen (1).
+    void DrawFrontPicture(int menu, int toTexture);
 
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);

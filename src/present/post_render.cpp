@@ -2,18 +2,10 @@
 #include "core/log.h"
 #include "core/placeholder.h"
 #include "media/sound/sound_track.h"
-#include "media/video/scena_avis.h"
 #include "present/cube.h"
 #include "scene/animate.h"
 
 #include <cmath>
-
-namespace {
-
-// The scene's playing animations, when the media side has them.
-QScenaAVIsClass* SceneAVIs(QScenaClass& scene) { return dynamic_cast<QScenaAVIsClass*>(scene.pMedia); }
-
-}  // namespace
 
 void QDX9_Cube::PostRender()
 {
@@ -76,21 +68,17 @@ void QDX9_Cube::PostRender()
     // Every fourth frame of a cube scene the positional sounds follow the view, and the
     // sounds of moving animations follow their paths.
     if (cubeScene && PositionCounter++ % 4 == 0) {
-        QScenaAVIsClass* avis = SceneAVIs(ScriptManager.Scene);
-        if (avis) {
-            for (int i = 0; i < avis->Mooved_AVIs.Size(); ++i) {
-                auto* avi = dynamic_cast<QMemPlayMooved_BINK_External_Class*>(avis->Mooved_AVIs[i]);
-                if (!avi || !avi->SoundTrack || !avi->pMoovedPoints) continue;
-                if (QMoovedPointStruct* point = avi->pMoovedPoints->GetPointByCadr(int(avi->CurrFrame)))
-                    avi->SoundTrack->Set_Direction(point->Yaw);
-            }
+        for (int i = 0; i < SceneMedia.Mooved_AVIs.Size(); ++i) {
+            auto* avi = dynamic_cast<QMemPlayMooved_BINK_External_Class*>(SceneMedia.Mooved_AVIs[i]);
+            if (!avi || !avi->SoundTrack || !avi->pMoovedPoints) continue;
+            if (QMoovedPointStruct* point = avi->pMoovedPoints->GetPointByCadr(int(avi->CurrFrame)))
+                avi->SoundTrack->Set_Direction(point->Yaw);
         }
         for (int i = 0; i < Sound.Sounds.Size(); ++i) Sound.Sounds[i]->SetVolume_FromDirection(yaw);
-        if (avis)
-            for (int i = 0; i < avis->Fon_AVIs.Size(); ++i) {
-                QAVIClass* avi = avis->Fon_AVIs[i];
-                if (avi && avi->SoundTrack) avi->SoundTrack->SetVolume_FromDirection(yaw);
-            }
+        for (int i = 0; i < SceneMedia.Fon_AVIs.Size(); ++i) {
+            QAVIClass* avi = SceneMedia.Fon_AVIs[i];
+            if (avi && avi->SoundTrack) avi->SoundTrack->SetVolume_FromDirection(yaw);
+        }
     }
 
     // The music's fades and the ambient noise.

@@ -111,6 +111,8 @@ public:
     QFUNC(F_SetCell4PlayAVI_CheckFrameRange);
     // Takes the item of that name into the hand.
     void ActivatePredmet(const char* name);
+    // The cursor shows the item in the hand: its picture now, its active picture over cells.
+    void SetCursorPredmet(IDirect3DTexture8* texture, IDirect3DTexture8* activeTexture);
 
     // Sound.
     QFUNC(F_StartSound);

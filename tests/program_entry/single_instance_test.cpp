@@ -153,6 +153,8 @@ private:
             dup2(devnull, 1);
             dup2(devnull, 2);
             std::string name = DisplayName(number);
+            // The server is not ours: it runs without the sanitizer build's preloads.
+            unsetenv("LD_PRELOAD");
             execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(98);

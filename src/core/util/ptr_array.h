@@ -1,5 +1,7 @@
 // The growable array of element pointers that carries almost every list of the engine.
-// Capacity starts at 100 slots and grows by 100; it never shrinks. The array owns its
+// Capacity starts at 100 slots and grows by 100; it never shrinks. The first 100 slots are
+// allocated by the first Add, so that the many lists that stay empty (most script bodies
+// have no children) hold no storage. The array owns its
 // elements: Clear, DeleteElem and the destructor delete them by the instance's delete rule.
 // A list that only refers to elements owned elsewhere is emptied with UnSize, never Clear.
 #pragma once
@@ -18,7 +20,7 @@ struct QDeleteElem {
 template <class T, class DeleteRule = QDeleteElem<T>>
 class QPtrArrayClass {
 public:
-    QPtrArrayClass() : PtrArray(new T*[100]()), AllocElm(100), MaxElm(0) {}
+    QPtrArrayClass() : PtrArray(nullptr), AllocElm(100), MaxElm(0) {}
 
     virtual ~QPtrArrayClass()
     {
@@ -42,6 +44,7 @@ public:
     // to PtrArray taken before an Add are invalid after it.
     int Add(T* elem)
     {
+        if (!PtrArray) PtrArray = new T*[AllocElm]();
         if (MaxElm >= AllocElm) {
             int alloc = AllocElm + 100;
             T** grown = new T*[alloc]();

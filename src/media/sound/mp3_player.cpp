@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/util/random.h"
+#include "core/util/str_utils.h"
 #include "platform/win32/time.h"
 
 #include <cmath>
@@ -217,6 +218,13 @@ int QMP3PlayerClass::HandleEventMP3_4Stop()
     CloseClip();
     WriteMP3DebugLog("QMP3PlayerClass::HandleEventMP3_4Stop(): QSTAT_DONE: after CloseClip() >\n");
     return 0;
+}
+
+int QMP3PlayerArrayClass::GetIndexByName(const char* file) const
+{
+    for (int i = 0; i < MaxElm; ++i)
+        if (PtrArray[i] && QStr_CmpNoCase(PtrArray[i]->theFileName, file) == 0) return i;
+    return -1;
 }
 
 void QMP3PlayerArrayClass::Clear()

@@ -59,6 +59,8 @@ class QMP3PlayerArrayClass : public QPtrArrayClass<QMP3PlayerClass> {
 public:
     // Fades every player down in five passes, then closes and deletes them all.
     void Clear() override;
+    // The first player of that file (without regard to case), or -1.
+    int GetIndexByName(const char* file) const;
 };
 
 // Names longer than a player's file field are refused; the caller logs them.

@@ -139,6 +139,21 @@ QVideoStruct* QAVIClass::InitAnimateDataByExtension(const char* fileName)
     return new QDDSStruct(fileName);
 }
 
+bool QAVIClass::InitFromMemory(const void* data, const char* soundFileName, const char* packFileName,
+                               const char* failFormat)
+{
+    Video = InitAnimateData(data);
+    if (!Video) {
+        if (failFormat) WriteLog(failFormat, packFileName);
+        OpenError = 1;
+        return false;
+    }
+    InitRectAndSound(soundFileName);
+    // Log lines name the video by its pack entry.
+    if (!OpenError) std::strncpy(Video->FileName, packFileName, sizeof Video->FileName - 1);
+    return true;
+}
+
 void QAVIClass::InitRectAndSound(const char* soundFileName)
 {
     OpenError = Video ? Video->isError : 1;
@@ -277,16 +292,10 @@ QMemPlay_BINK_External_Class::QMemPlay_BINK_External_Class(int number, const voi
 {
     CopyPackName(PackFileName, packFileName);
     InitParams(number, x, y, face, frameList, transparent, reverse);
-    Video = InitAnimateData(data);
-    if (!Video) {
-        WriteLog("QMemPlay_BINK_External_Class::QMemPlay_BINK_External_Class(%s): Error InitAnimateData()!\n",
-                 PackFileName);
-        OpenError = 1;
+    if (!InitFromMemory(data, soundFileName, PackFileName,
+                        "QMemPlay_BINK_External_Class::QMemPlay_BINK_External_Class(%s): Error InitAnimateData()!\n"))
         return;
-    }
-    InitRectAndSound(soundFileName);
     if (SoundTrack) SoundTrack->isFon = 0;
-    if (!OpenError) std::strncpy(Video->FileName, PackFileName, sizeof Video->FileName - 1);
 }
 
 QVideoStruct* QMemPlay_BINK_External_Class::InitAnimateData(const void* source)
@@ -363,17 +372,11 @@ QMemFon_BINK_External_Class::QMemFon_BINK_External_Class(int number, const void*
 {
     CopyPackName(PackFileName, packFileName);
     InitParams(number, x, y, face, frameList, transparent, reverse);
-    Video = InitAnimateData(data);
-    if (!Video) {
-        WriteLog("QMemFon_BINK_External_Class::QMemFon_BINK_External_Class(%s): error InitAnimateData();\n",
-                 PackFileName);
-        OpenError = 1;
+    if (!InitFromMemory(data, soundFileName, PackFileName,
+                        "QMemFon_BINK_External_Class::QMemFon_BINK_External_Class(%s): error InitAnimateData();\n"))
         return;
-    }
-    InitRectAndSound(soundFileName);
     isEnded = 0;
     isSuspendQuery = 0;
-    if (!OpenError) std::strncpy(Video->FileName, PackFileName, sizeof Video->FileName - 1);
 }
 
 QVideoStruct* QMemFon_BINK_External_Class::InitAnimateData(const void* source)
@@ -390,18 +393,12 @@ QMemFon_BINK_PRELOAD_External_Class::QMemFon_BINK_PRELOAD_External_Class(
 {
     CopyPackName(PackFileName, packFileName);
     InitParams(number, x, y, face, frameList, transparent, reverse);
-    Video = InitAnimateData(data);
-    if (!Video) {
-        WriteLog("QMemFon_BINK_PRELOAD_External_Class::QMemFon_BINK_PRELOAD_External_Class(%s): error "
-                 "InitAnimateData();\n",
-                 PackFileName);
-        OpenError = 1;
+    if (!InitFromMemory(data, soundFileName, PackFileName,
+                        "QMemFon_BINK_PRELOAD_External_Class::QMemFon_BINK_PRELOAD_External_Class(%s): error "
+                        "InitAnimateData();\n"))
         return;
-    }
-    InitRectAndSound(soundFileName);
     isEnded = 0;
     isSuspendQuery = 0;
-    if (!OpenError) std::strncpy(Video->FileName, PackFileName, sizeof Video->FileName - 1);
 }
 
 QVideoStruct* QMemFon_BINK_PRELOAD_External_Class::InitAnimateData(const void* source)
@@ -454,13 +451,7 @@ QMemFullAnim_AVIClass::QMemFullAnim_AVIClass(int number, const void* data, const
 {
     CopyPackName(PackFileName, packFileName);
     InitParams(number, x, y, face, frameList, transparent, reverse);
-    Video = InitAnimateData(data);
-    if (!Video) {
-        OpenError = 1;
-        return;
-    }
-    InitRectAndSound(soundFileName);
-    if (!OpenError) std::strncpy(Video->FileName, PackFileName, sizeof Video->FileName - 1);
+    InitFromMemory(data, soundFileName, PackFileName, nullptr);
 }
 
 QVideoStruct* QMemFullAnim_AVIClass::InitAnimateData(const void* source)

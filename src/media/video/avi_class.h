@@ -71,6 +71,10 @@ protected:
     struct NoInit {};
     // For the classes whose constructors choose their own source.
     explicit QAVIClass(NoInit);
+    // The construction of the memory classes: the source from the Bink data (a null
+    // source logs failFormat with the entry name), the rectangle and the sound, and the
+    // source named by its pack entry. False without a source.
+    bool InitFromMemory(const void* data, const char* soundFileName, const char* packFileName, const char* failFormat);
     // The source by the file name's extension: ".avi", ".bik", then ".dsd"/".ddd".
     QVideoStruct* InitAnimateDataByExtension(const char* fileName);
     // The four steps of the loop update; the played-once and background updates build on it.

@@ -38,16 +38,23 @@ QDDSStruct::QDDSStruct(const char* fileName)
 
 QDDSStruct::~QDDSStruct() { Close(); }
 
-bool QDDSStruct::Open_DSD()
+bool QDDSStruct::OpenFile(DWORD& size)
 {
+    // No sharing: nobody else opens the file while it is read or mapped.
     hF = CreateFileA(FileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hF == INVALID_HANDLE_VALUE) {
         hF = nullptr;
         WriteLog("QDDSStruct::Open_DSD(): [DDS:] Error CreateFile(%s)!\n", FileName);
         return false;
     }
-    DWORD size = GetFileSize(hF, nullptr);
-    if (size == INVALID_FILE_SIZE) return false;
+    size = GetFileSize(hF, nullptr);
+    return size != INVALID_FILE_SIZE;
+}
+
+bool QDDSStruct::Open_DSD()
+{
+    DWORD size = 0;
+    if (!OpenFile(size)) return false;
     hMapping = CreateFileMappingA(hF, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!hMapping) {
         WriteLog("QDDSStruct::Open_DSD(): [DDS:] Error CreateFileMapping(%p)!\n", hF);
@@ -63,14 +70,8 @@ bool QDDSStruct::Open_DSD()
 
 bool QDDSStruct::Open_DDD()
 {
-    hF = CreateFileA(FileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hF == INVALID_HANDLE_VALUE) {
-        hF = nullptr;
-        WriteLog("QDDSStruct::Open_DSD(): [DDS:] Error CreateFile(%s)!\n", FileName);
-        return false;
-    }
-    DWORD size = GetFileSize(hF, nullptr);
-    if (size == INVALID_FILE_SIZE) return false;
+    DWORD size = 0;
+    if (!OpenFile(size)) return false;
     pData = new BYTE[size ? size : 1];
     DWORD read = 0;
     BOOL ok = ReadFile(hF, pData, size, &read, nullptr);

@@ -28,6 +28,8 @@ public:
     HANDLE hMapping = nullptr;
 
 private:
+    // hF and the file's size; false (hF closed by Close) on failure.
+    bool OpenFile(DWORD& size);
     bool Open_DSD();
     bool Open_DDD();
     // The frame table and frame 0, checked against the bytes read.

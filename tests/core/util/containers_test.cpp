@@ -37,6 +37,39 @@ TEST_F(PtrArray, TheHundredAndFirstAddGrowsByAHundredAndKeepsTheOrder)
     EXPECT_TRUE(Counted::deleted.empty());
 }
 
+// The slots are taken by the first Add: before it, every operation answers as on an empty
+// array, and each change is counted for the indexes built over an array.
+TEST_F(PtrArray, ANewArrayIsEmptyUntilItsFirstAddAndCountsEachChange)
+{
+    QPtrArrayClass<Counted> a;
+    EXPECT_EQ(a.Size(), 0);
+    EXPECT_EQ(a.GetElem(0), nullptr);
+    EXPECT_EQ(a[0], nullptr);
+    EXPECT_EQ(a.GetIndex(nullptr), -1);
+    a.DeleteElem(0);
+    a.RemoveElem(0);
+    unsigned generation = a.Generation;
+    a.UnSize();
+    EXPECT_NE(a.Generation, generation);
+    generation = a.Generation;
+    a.Clear();
+    EXPECT_NE(a.Generation, generation);
+    EXPECT_EQ(a.AllocElm, 100);
+
+    Counted* first = new Counted(1);
+    generation = a.Generation;
+    EXPECT_EQ(a.Add(first), 0);
+    EXPECT_NE(a.Generation, generation);
+    EXPECT_EQ(a.AllocElm, 100);
+    EXPECT_EQ(a[0], first);
+    for (int i = 1; i < 100; ++i) EXPECT_EQ(a.PtrArray[i], nullptr);
+    generation = a.Generation;
+    a.RemoveElem(0);
+    EXPECT_NE(a.Generation, generation);
+    delete first;
+    EXPECT_EQ(Counted::deleted, std::vector<int>{1});
+}
+
 TEST_F(PtrArray, IndexingOutsideTheElementsGivesNull)
 {
     QPtrArrayClass<Counted> a;

@@ -2,6 +2,7 @@
 
 #include "media/subtitles.h"
 #include "media/video/avi_class.h"
+#include "media/video/avi_struct.h"
 #include "media/video/bink_struct.h"
 #include "platform/bink/bink_sound.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -132,14 +133,7 @@ TEST_F(FilmsTest, TheStartBlanksTheStripsBesideTheFilm)
 // frame that showed the last picture closes it, gives the screen back and resumes the script.
 TEST_F(FilmsTest, AFilmPlaysThroughTheFrameAndResumesItsScript)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Quest_3D.MouseState.ButtonState = 1;
     ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
     ClearLog();
@@ -158,16 +152,15 @@ TEST_F(FilmsTest, AFilmPlaysThroughTheFrameAndResumesItsScript)
         EXPECT_TRUE(Near(frame.At(1019, 32 + 635) & 0xFFFFFF, Grey(kLumas[s.frame - 1])));
         EXPECT_EQ(frame.At(512, 20) & 0xFFFFFF, 0u) << "the bar above";
         EXPECT_EQ(Quest_3D.MouseState.ButtonState, 1) << "the mouse is not handled during a film";
-        EXPECT_TRUE(variable->Equals("TRUE"));
+        EXPECT_FALSE(script.Resumed());
     }
     const host::test::Frame last = FrameAfter(0.04);
     EXPECT_TRUE(Near(Centre(last), Grey(kLumas[4])));
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
     EXPECT_TRUE(Quest_3D.pOnRender == &QDX9_Cube::OnRenderStandIn);
     EXPECT_EQ(Quest_3D.MouseState.ButtonState, 0);
-    EXPECT_TRUE(variable->Equals("FALSE"));
+    EXPECT_TRUE(script.Resumed());
     EXPECT_TRUE(LogHas("  PostPresent_4FullAnim(): Close FullScrAnim"));
-    Quest_3D.RunScript = nullptr;
 }
 
 // The last picture of a film becomes the first picture of a cross-fade.
@@ -248,14 +241,7 @@ TEST_F(FilmsTest, ASoundFilmFollowsItsTrack)
 // leaves the colour and the script alone, and the film's end resumes the script.
 TEST_F(FilmsTest, ACrossFadeIntoAFilmEndsWithTheFilm)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Fill(Quest_3D.TEMPTex.Get_Texture(), 0xFFFF0000);
     ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
     Quest_3D.isTransfuse = 1;
@@ -277,13 +263,12 @@ TEST_F(FilmsTest, ACrossFadeIntoAFilmEndsWithTheFilm)
     EXPECT_EQ(Quest_3D.isTransfuse, 0);
     EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0);
     EXPECT_FLOAT_EQ(Quest_3D.ShaderColor[0], 0.5f);
-    EXPECT_TRUE(variable->Equals("TRUE")) << "the film still plays";
+    EXPECT_FALSE(script.Resumed()) << "the film still plays";
     ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr);
     EXPECT_TRUE(Near(Centre(frame), Grey(kLumas[Quest_3D.FullScrAnim.AVI->CurrFrame - 1])));
     for (int i = 0; i < 5 && Quest_3D.FullScrAnim.AVI; ++i) FrameAfter(0.04);
     EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
-    EXPECT_TRUE(variable->Equals("FALSE"));
-    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(script.Resumed());
     Quest_3D.ShaderColor[0] = 1.0f;
 }
 
@@ -316,6 +301,30 @@ TEST_F(FilmsTest, AnOverwideSubtitleLineStartsAtTheLeftEdge)
         for (int x = 0; x < 40; ++x)
             if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++left;
     EXPECT_GT(left, 5);
+}
+
+// An AVI film's frames are stored bottom-up: the handler mirrors them into the band, so
+// the picture stands upright (red above, blue below).
+TEST_F(FilmsTest, AnAviFilmIsShownUpright)
+{
+    const std::string avi = GamePath() + "/updown.avi";
+    const std::string make = "ffmpeg -loglevel error -y -filter_complex "
+                             "\"color=c=red:s=640x200:d=1[a];color=c=blue:s=640x200:d=1[b];[a][b]vstack\" "
+                             "-frames:v 2 -r 25 -c:v mjpeg -q:v 2 '" + avi + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(Quest_3D.StartFullScreenAnimate("film.bik", "", "", ""), 2);
+    // The film record with an AVI source in place of its Bink one, its frame 0 in FRONT.
+    QFullAnim_AVIClass* film = Quest_3D.FullScrAnim.AVI;
+    delete film->Video;
+    film->Video = new QAVIStruct(avi.c_str());
+    ASSERT_EQ(film->Video->isError, 0);
+    ASSERT_EQ(film->Video->VideoType, VIDEO_TYPE_AVI);
+    const RECT rect{0, 0, 640, 400};
+    film->PutFrame2Tex(Front(), 0, &rect);
+    ASSERT_TRUE(Near(Pixel(Front(), 320, 50), 0x0000FF, 24)) << "the texture holds it upside down";
+    const host::test::Frame frame = FrameAfter(0.0);
+    EXPECT_TRUE(Near(frame.At(512, 32 + 100) & 0xFFFFFF, 0xFF0000, 24)) << std::hex << frame.At(512, 132);
+    EXPECT_TRUE(Near(frame.At(512, 32 + 540) & 0xFFFFFF, 0x0000FF, 24)) << std::hex << frame.At(512, 572);
 }
 
 }  // namespace

@@ -43,6 +43,24 @@ std::string Ppm(int width, int height, std::uint32_t rgb, const std::vector<Pixe
     return out + body;
 }
 
+ScriptProbe::ScriptProbe()
+{
+    variable_ = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    EXPECT_NE(variable_, nullptr);
+    if (variable_) variable_->Set("TRUE");
+    block_.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
+    block_.nLinesCount = 1;
+    block_.nCurrLine = 0;
+    Quest_3D.RunScript = &block_;
+}
+
+ScriptProbe::~ScriptProbe()
+{
+    if (Quest_3D.RunScript == &block_) Quest_3D.RunScript = nullptr;
+}
+
+bool ScriptProbe::Resumed() const { return variable_ && variable_->Equals("FALSE"); }
+
 void MediaTest::SetUpTestSuite()
 {
     if (game_) return;

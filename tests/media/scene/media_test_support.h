@@ -29,6 +29,19 @@ struct PixelAt {
 };
 std::string Ppm(int width, int height, std::uint32_t rgb, const std::vector<PixelAt>& pixels = {});
 
+// A running script of one line that sets Global.isLoadListEmpty to FALSE: made the running
+// script (from its first line, not run), it tells whether the script went on.
+class ScriptProbe {
+public:
+    ScriptProbe();
+    ~ScriptProbe();
+    bool Resumed() const;
+
+private:
+    QScriptBlockClass block_;
+    QVariableClass* variable_ = nullptr;
+};
+
 class MediaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

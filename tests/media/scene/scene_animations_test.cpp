@@ -3,6 +3,9 @@
 #include "media/sound/sound_track.h"
 #include "media/subtitles.h"
 #include "media/video/avi_class.h"
+#include "../../support/sound_test_support.h"
+
+#include <cmath>
 
 namespace {
 
@@ -19,6 +22,7 @@ protected:
              "{\n"
              "0=Sprite(a.ppm,0,0,FRONT);\n"
              "1=Sprite(a_glow_A.bik,0,0,FRONT);\n"
+             "2=Sprite(door_a.bik,0,0,FRONT);\n"
              "}\n"
              "&Animate\n"
              "{\n"
@@ -26,6 +30,7 @@ protected:
              "2=PlayAVI_Revers(anim.bik,,0,0,FRONT);\n"
              "3=PlayAVI(missing.bik,,0,0,FRONT);\n"
              "4=PlayAVI(anim.bik,,0,0,RIGHT);\n"
+             "8=PlayAVI(anim.bik,tick.wav,100,200,LEFTT);\n"
              "}\n"
              "&Fon_Animate\n"
              "{\n"
@@ -38,12 +43,17 @@ protected:
              "6=PlayAVI(anim.bik,,0,0,FRONT);\n"
              ":(FRONT,0,10,100,200)\n"
              ":(LEFTT,10,20,50,60);\n"
+             "9=PlayAVI(anim.bik,tick.wav,0,0,FRONT);\n"
+             ":(FRONT,0,10,100,200);\n"
              "}\n"},
             {"a.ppm", Ppm(2, 2, 0xC01010)},
             {"anim.bik", Bink(32, 32, {40, 80, 120, 160, 200})},
             {"a_glow_A.bik", Bink(16, 16, {235}, 255)},
+            {"door_a.bik", Bink(16, 16, {235}, 255)},
         });
         WriteWholeFile(GamePath() + "/subs.txt", "StartCadr:0,EndCadr:10\nline\n");
+        const auto wav = soundtest::Wav(soundtest::Sine(4410, 44100, 0.5), 1, 44100);
+        WriteWholeFile(GamePath() + "/tick.wav", std::string(wav.begin(), wav.end()));
     }
 
     void SetUp() override
@@ -216,24 +226,117 @@ TEST_F(SceneAnimationsTest, TheFrameDeletesEndedAnimationsAndShowsTheirSprites)
 // A script that played animations goes on in the frame after the last of them went.
 TEST_F(SceneAnimationsTest, TheScriptGoesOnWhenTheLastPlayedAnimationEnded)
 {
-    QVariableClass* variable = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
-    ASSERT_NE(variable, nullptr);
-    variable->Set("TRUE");
-    QScriptBlockClass block;
-    block.StrList.Lines = {"Global.isLoadListEmpty=FALSE"};
-    block.nLinesCount = 1;
-    block.nCurrLine = 0;
-    Quest_3D.RunScript = &block;
+    ScriptProbe script;
     Quest_3D.PlayAVI(1);
     Quest_3D.PlayAVI(2);
     Quest_3D.isPlay_AVIs = 1;
     Played()[0]->isLooped = 1;
     FrameAfter(0.02);
-    EXPECT_TRUE(variable->Equals("TRUE")) << "one still plays";
+    EXPECT_FALSE(script.Resumed()) << "one still plays";
     Played()[0]->isLooped = 1;
     FrameAfter(0.02);
-    EXPECT_TRUE(variable->Equals("FALSE"));
-    Quest_3D.RunScript = nullptr;
+    EXPECT_TRUE(script.Resumed());
+}
+
+// Through the cube handler: the frame after the start stamps the animation, later frames
+// advance it into its face, the frame in which it ends deletes it and leaves its last
+// picture in the face, and the script that played it goes on.
+TEST_F(SceneAnimationsTest, APlayedAnimationRunsThroughTheCubeSceneToItsEnd)
+{
+    ScriptProbe script;
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    IDirect3DTexture8* left = Quest_3D.Env_Cube.textures[LEFTT].Get_Texture();
+    Fill(left, 0xFF0000FF);
+    ASSERT_EQ(Quest_3D.PlayAVI(1), 1);
+    FrameAfter(0.0);
+    EXPECT_EQ(Quest_3D.StartAVIs.Size(), 0);
+    ASSERT_EQ(Played().Size(), 1);
+    EXPECT_TRUE(Near(Pixel(left, 110, 210), 0x000000, 40)) << std::hex << Pixel(left, 110, 210) << ": frame 0";
+    int frames = 0;
+    while (Played().Size() > 0 && frames < 20) {
+        FrameAfter(0.03);
+        ++frames;
+    }
+    EXPECT_EQ(Played().Size(), 0);
+    EXPECT_LE(frames, 8);
+    EXPECT_TRUE(Near(Pixel(left, 110, 210), 0xD9D9D9, 12)) << std::hex << Pixel(left, 110, 210) << ": the last frame";
+    EXPECT_TRUE(Near(Pixel(left, 99, 199), 0x0000FF)) << "outside the animation";
+    FrameAfter(0.03);
+    EXPECT_TRUE(script.Resumed());
+}
+
+// The frame shows a paired sprite as an alpha sprite by "_a.bik" in its name, while a video
+// opens as alpha by "a_": "door_a.bik" runs as an alpha sprite whose video is not alpha.
+TEST_F(SceneAnimationsTest, TheAlphaSpriteTestAndTheAlphaVideoTestDiffer)
+{
+    Quest_3D.PlayAVI(1);
+    Quest_3D.mapAVI2Sprite = {{1, 2}};
+    Played()[0]->isLooped = 1;
+    FrameAfter(0.02);
+    ASSERT_EQ(Background().Size(), 1);
+    EXPECT_EQ(Background()[0]->numAVI, -2);
+    ASSERT_NE(Background()[0]->Video, nullptr);
+    EXPECT_EQ(Background()[0]->Video->VideoType, VIDEO_TYPE_BINK);
+}
+
+// The subtitles of a played animation stand below the band of the cube scene while it plays
+// its first pass, by its frame index from 0.
+TEST_F(SceneAnimationsTest, AnAnimationsSubtitlesAreDrawnWhileItPlays)
+{
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    ASSERT_EQ(Quest_3D.PlayAVI_WithSubTitres(1, "subs.txt"), 1);
+    const host::test::Frame frame = FrameAfter(0.0);
+    int lit = 0;
+    for (int y = 32 + 640; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++lit;
+    EXPECT_GT(lit, 10);
+}
+
+// Without a sound device the track of an animation cannot sound: it is given up, and the
+// animation plays silent. With one, a played or moving animation's track goes to the sound
+// list and the animation to the sound queue; its direction is its place on its face in a
+// cube scene, none (1000) on a flat screen, and 0 for a moving one (its path places it).
+TEST_F(SceneAnimationsTest, AnAnimationsSoundGoesToTheSoundListOrIsGivenUp)
+{
+    ASSERT_EQ(Quest_3D.PlayAVI(8), 1);
+    EXPECT_EQ(Played()[0]->SoundTrack, nullptr);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    EXPECT_EQ(Quest_3D.Sound.StartSoundAVIs.Size(), 0);
+
+    soundtest::UseLoopback();
+    ASSERT_TRUE(Quest_3D.InitDirectSound());
+    struct Case {
+        int puzzle;
+        int direction;
+    };
+    const double onFace = GetSoundDirection4FacePoint(LEFTT, 100, 200, 32, 32);
+    const Case cases[] = {{0, int(std::floor(2.0 * onFace + 0.5))}, {1, 2000}};
+    for (const Case& c : cases) {
+        Quest_3D.isPuzzleScreen = c.puzzle;
+        ASSERT_EQ(Quest_3D.PlayAVI(8), 1);
+        QAVIClass* avi = Played()[Played().Size() - 1];
+        ASSERT_NE(avi->SoundTrack, nullptr) << c.puzzle;
+        EXPECT_EQ(avi->SoundTrack->isFon, 0);
+        EXPECT_EQ(avi->SoundTrack->Direction, c.direction) << c.puzzle;
+        EXPECT_GE(Quest_3D.Sound.Sounds.GetIndex(avi->SoundTrack), 0);
+        EXPECT_GE(Quest_3D.Sound.StartSoundAVIs.GetIndex(avi), 0);
+    }
+    EXPECT_NE(cases[0].direction, 2000);
+    Quest_3D.isPuzzleScreen = 0;
+    ASSERT_EQ(Quest_3D.PlayMoovedAVI(9, nullptr), 1);
+    ASSERT_NE(Moving()[0]->SoundTrack, nullptr);
+    EXPECT_EQ(Moving()[0]->SoundTrack->Direction, 0);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 3);
+
+    // The moving animation's sound ends first: the track goes, the animation plays on
+    // without one, and the frames that place the sounds pass it by.
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    Quest_3D.Sound.Sounds.DeleteElem(Quest_3D.Sound.Sounds.GetIndex(Moving()[0]->SoundTrack));
+    EXPECT_EQ(Moving()[0]->SoundTrack, nullptr);
+    for (int i = 0; i < 5; ++i) FrameAfter(0.02);
+    Quest_3D.Sound.Sounds.Clear();
+    Quest_3D.ReleaseDirectSound();
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ TEST_F(ListsTest, SoundsThatCannotBeMadeAreLoggedAndDropped)
     const Lines mp3 = NewLog();
     EXPECT_TRUE(HasLine(mp3, "QDX9_Cube_AnimSound::StartMP3($\\missing.mp3,0,0,1000): Error pMP3->PlayClip();!"));
     EXPECT_TRUE(HasLine(mp3, "QDX9_Cube_AnimSound::StartMP3($\\Broken.mp3,0,0,0): Error pMP3->PlayClip_RandomPos();!"));
+    const std::string tooLong = "$\\" + std::string(270, 'm') + ".mp3";
+    EXPECT_EQ(Quest_3D.StartMP3(tooLong.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(HasLine(NewLog(), "QDX9_Cube_AnimSound::StartMP3(" + tooLong + ",0,0,0): Error the name is too long!"));
+    Quest_3D.StartSound(("$\\" + std::string(270, 's') + ".wav").c_str(), 0.0, 0, 0);
+    EXPECT_EQ(Sound().Sounds.Size(), 0);
+    EXPECT_TRUE(HasLine(NewLog(), "QSoundTrackClass::QSoundTrackClass():Error the name is too long("));
 }
 
 // The frame starts each queue its way: single-play and looping positional sounds placed for

@@ -177,3 +177,19 @@ TEST_F(NoiseTest, StartWhileRunningKeepsThePlayingNoise)
     EXPECT_EQ(Noise().pNoiseMP3, playing);
     EXPECT_STREQ(Noise().NoiseBlockName, "One");
 }
+
+// A failed Start on a running block leaves it on without files: the next due noise ends the
+// block through the error path, with its two lines.
+TEST_F(NoiseTest, AFailedStartOnARunningBlockEndsItAtTheNextNoise)
+{
+    ASSERT_EQ(Noise().Start("Two", -10, Glb::hWnd), 1);
+    EXPECT_EQ(Noise().Start("Missing", -10, Glb::hWnd), 0);
+    EXPECT_EQ(Noise().isOn, 1);
+    EXPECT_TRUE(Noise().NoiseFiles.empty());
+    NewLog();
+    RunWhenDue();
+    EXPECT_EQ(Noise().isOn, 0);
+    EXPECT_EQ(NewLog(), (Lines{"QNoiseStruct::OnHandleEventMP3(): Error PlayNextRandomNoise(,0) - After "
+                               "PlayNextRandomNoise(): pNoiseMP3 == NULL!",
+                               "QNoiseStruct::OnHandleEventMP3(): Error Start PlayNextRandomNoise(,0)!!!"}));
+}

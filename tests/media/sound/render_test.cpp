@@ -2,13 +2,28 @@
 // heard after it, placed for the view in a cube scene and without direction elsewhere.
 #include "sound_level_support.h"
 
+#include "media/sound/sound_track_3d.h"
 #include "media/video/avi_class.h"
+#include "platform/win32/com_object.h"
+#include "platform/win32/file_api.h"
+#include "scene/animate.h"
 
 #include <cstdlib>
 
 using namespace soundlevel;
 
 namespace {
+
+// Counts the placements a track sends to its 3-D buffer.
+class PlacementCounter final : public win32::ComObject<IDirectSound3DBuffer> {
+public:
+    HRESULT SetPosition(D3DVALUE, D3DVALUE, D3DVALUE, DWORD) override
+    {
+        ++calls;
+        return DS_OK;
+    }
+    int calls = 0;
+};
 
 class RenderSoundTest : public SoundLevelTest {
 protected:
@@ -34,6 +49,15 @@ protected:
         Quest_3D.Release();
         Quest_3D.pOnRender = nullptr;
         SoundLevelTest::TearDown();
+    }
+    // A two-frame Bink film of the game's carrier picture.
+    static std::string Film()
+    {
+        const std::string film = *game_ / "anim.bik";
+        const std::string make = std::string(VELM_BINARY_DIR) + "/tools/velm-bink " + film + " " +
+                                 (*game_ / "Global/TEMPTex.jpg") + " " + (*game_ / "Global/TEMPTex.jpg") +
+                                 " > /dev/null";
+        return std::system(make.c_str()) == 0 ? film : std::string();
     }
     static void Frame()
     {
@@ -83,10 +107,8 @@ TEST_F(RenderSoundTest, CubeSceneSoundIsPlacedForTheView)
 // the view; the queue is empty afterwards.
 TEST_F(RenderSoundTest, AnAnimationsSoundStartsWithTheFrame)
 {
-    const std::string film = *game_ / "anim.bik";
-    const std::string make = std::string(VELM_BINARY_DIR) + "/tools/velm-bink " + film + " " +
-                             (*game_ / "Global/TEMPTex.jpg") + " " + (*game_ / "Global/TEMPTex.jpg") + " > /dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string film = Film();
+    ASSERT_FALSE(film.empty());
     QPlay_AVIClass avi(7, film.c_str(), Game("Global/Sound/tone.wav").c_str(), 0, 0, 0, nullptr, 0, 0);
     ASSERT_EQ(avi.OpenError, 0);
     ASSERT_NE(avi.SoundTrack, nullptr) << "the animation's sound is a positional track";
@@ -126,4 +148,56 @@ TEST_F(RenderSoundTest, TheMP3SwitchesComeFromTheScriptVariables)
     EXPECT_EQ(Quest_3D.Sound.MP3Players.Size(), 0);
     EXPECT_EQ(Quest_3D.Noise.isOn, 0);
     EXPECT_LT(soundtest::Rms(Mix(0.1), 0), 1e-5);
+}
+
+// Every fourth frame of a cube scene the sound of a moving animation takes the direction of
+// its path's point for the current frame, and background animations' sounds are placed too.
+TEST_F(RenderSoundTest, MovingAndBackgroundAnimationSoundsFollowTheirPlaces)
+{
+    const std::string film = Film();
+    ASSERT_FALSE(film.empty());
+    // The film mapped as a pack's entry is; the animation reads it while it lives.
+    HANDLE file = CreateFileA(film.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(file);
+    ASSERT_NE(mapping, nullptr);
+    const void* bytes = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);
+    ASSERT_NE(bytes, nullptr);
+    static QMoovedPointArrayClass path;
+    path.Clear();
+    path.Add(new QMoovedPointStruct{FACE_FRONT, 0, 10, 0, 0, 240.0});
+    auto* moving = new QMemPlayMooved_BINK_External_Class(8, bytes, Game("Global/Sound/tone.wav").c_str(), 0, 0,
+                                                          0, nullptr, 0, 0, "anim.bik");
+    ASSERT_EQ(moving->OpenError, 0);
+    ASSERT_NE(moving->SoundTrack, nullptr);
+    moving->pMoovedPoints = &path;
+    // The scene's lists own the animations and the sound list the played-once sound.
+    Quest_3D.Sound.Sounds.Add(moving->SoundTrack);
+    Quest_3D.SceneMedia.Mooved_AVIs.Add(moving);
+    auto* background = new QFon_AVIClass(9, film.c_str(), Game("Global/Sound/short.wav").c_str(), 0, 0, 0, nullptr,
+                                         0, 0);
+    ASSERT_NE(background->SoundTrack, nullptr);
+    Quest_3D.SceneMedia.Fon_AVIs.Add(background);
+    auto* backgroundTrack = static_cast<Q3DSoundTrackClass*>(background->SoundTrack);
+    auto* placements = new PlacementCounter;
+    backgroundTrack->pDSB->Release();
+    backgroundTrack->pDSB = placements;
+
+    // The frame's own steps alone: the animation pass would start the background animation
+    // and queue its sound as well.
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    Quest_3D.PostRender();
+    EXPECT_EQ(moving->SoundTrack->Direction, 480) << "the path's point, in yaw units";
+    EXPECT_EQ(placements->calls, 1);
+    moving->SoundTrack->Set_Direction(0.0);
+    for (int i = 0; i < 3; ++i) Quest_3D.PostRender();
+    EXPECT_EQ(moving->SoundTrack->Direction, 0) << "not placed in between";
+    EXPECT_EQ(placements->calls, 1);
+    Quest_3D.PostRender();
+    EXPECT_EQ(moving->SoundTrack->Direction, 480) << "placed again at the fourth frame after";
+    EXPECT_EQ(placements->calls, 2);
+    Quest_3D.SceneMedia.Mooved_AVIs.Clear();
+    UnmapViewOfFile(bytes);
 }

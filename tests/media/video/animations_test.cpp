@@ -7,6 +7,7 @@
 
 #include "media/sound/sound_track_3d.h"
 #include "platform/host/test_controls.h"
+#include "platform/win32/file_api.h"
 #include "scene/animate.h"
 #include "scene/scena.h"
 #include "video_test_support.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -366,6 +368,89 @@ TEST(Creation, ASoundFileThatExistsGivesAPositionalTrack) {
     }
 }
 
+// A Bink film mapped as a pack entry is.
+class MappedFilm {
+public:
+    explicit MappedFilm(const std::string& path)
+    {
+        file_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+        mapping_ = CreateFileMappingA(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        view_ = mapping_ ? MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    }
+    ~MappedFilm()
+    {
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    const void* Data() const { return view_; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE mapping_ = nullptr;
+    const void* view_ = nullptr;
+};
+
+TEST(Creation, TheMemoryClassesChooseTheirSourceByTheEntryName) {
+    TempDir dir;
+    std::string picture = dir / "p.png", film = dir / "film.bik";
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=24x8 -frames:v 1 '" + picture + "'"), 0);
+    ASSERT_EQ(RunCommand(std::string(VELM_BINARY_DIR "/tools/velm-bink '") + film + "' --fps 15 '" + picture + "' '" +
+                         picture + "'"),
+              0);
+    MappedFilm mapped(film);
+    const void* data = mapped.Data();
+    ASSERT_TRUE(data);
+    using Make = std::function<QAVIClass*(const char* entry)>;
+    auto played = [&](const char* e) -> QAVIClass* {
+        return new QMemPlay_BINK_External_Class(4, data, "", 100, 50, FACE_RIGHT, nullptr, 0, 0, e);
+    };
+    auto moving = [&](const char* e) -> QAVIClass* {
+        return new QMemPlayMooved_BINK_External_Class(4, data, "", 100, 50, FACE_RIGHT, nullptr, 0, 0, e);
+    };
+    auto fon = [&](const char* e) -> QAVIClass* {
+        return new QMemFon_BINK_External_Class(4, data, "", 100, 50, FACE_RIGHT, nullptr, 0, 0, e);
+    };
+    auto preloaded = [&](const char* e) -> QAVIClass* {
+        return new QMemFon_BINK_PRELOAD_External_Class(4, data, "", 100, 50, FACE_RIGHT, nullptr, 0, 0, e);
+    };
+    auto fullScreen = [&](const char* e) -> QAVIClass* {
+        return new QMemFullAnim_AVIClass(4, data, "", 100, 50, FACE_RIGHT, nullptr, 0, 0, e);
+    };
+    struct Case {
+        Make make;
+        const char* entry;
+        const std::type_info& source;
+        int videoType;
+    };
+    const Case cases[] = {
+        {played, "face.bik", typeid(QMemBINKStruct), 1},
+        {played, "A_face.bik", typeid(QMemBINKALPHAStruct), 2},
+        {moving, "move.bik", typeid(QMemBINKStruct), 1},
+        {fon, "fon.bik", typeid(QMemBINKStruct), 1},
+        {fon, "a_fon.bik", typeid(QMemBINKALPHAStruct), 2},
+        {preloaded, "fon.bik", typeid(QMemBINKPRELOADStruct), 1},
+        {preloaded, "a_fon.bik", typeid(QMemBINKALPHAPRELOADStruct), 2},
+        {fullScreen, "intro.bik", typeid(QMemBINKCINEMAStruct), 1},
+        {fullScreen, "intro_SND.bik", typeid(QMemBINKCINEMASNDStruct), 1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QAVIClass> a(c.make(c.entry));
+        ASSERT_EQ(a->OpenError, 0) << c.entry;
+        ASSERT_TRUE(a->Video);
+        EXPECT_TRUE(typeid(*a->Video) == c.source) << c.entry << ": " << typeid(*a->Video).name();
+        EXPECT_EQ(a->Video->VideoType, c.videoType) << c.entry;
+        EXPECT_STREQ(a->Video->FileName, c.entry) << "log lines name the entry";
+        EXPECT_EQ(a->Video->NumFrames, 2u);
+        EXPECT_EQ(a->Video->FPS, 15.0f);
+        EXPECT_EQ(a->ScreenRect.left, 100);
+        EXPECT_EQ(a->ScreenRect.top, 50);
+        EXPECT_EQ(a->ScreenRect.right, 124);
+        EXPECT_EQ(a->ScreenRect.bottom, 58);
+    }
+}
+
 TEST(Films, AFilmStepsByTheBinkPacingAndStopsAtItsLastFrame) {
     TempDir dir;
     std::string picture = dir / "p.png", film = dir / "film.bik";
@@ -430,8 +515,8 @@ TEST(SoundDirection, TheCentreOfARectangleOnAFace) {
 }
 
 TEST(AVIArray, FindsByNumberAndDeletesEndedAnimationsShowingTheirSprites) {
+    std::vector<SourceRecord> records(5);  // outlives the list, whose animations write into it
     QAVIArrayClass list;
-    std::vector<SourceRecord> records(5);
     for (int i = 0; i < 5; ++i) {
         auto a = Animation<QPlay_AVIClass>(records[std::size_t(i)], 3, 10.0f);
         a->numAVI = 10 + i;

@@ -38,7 +38,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1 </dev/null").c_str()); }
+int RunCommand(const std::string& command) { return std::system((command + " >/dev/null 2>&1 </dev/null").c_str()); }
 
 // A film of moving squares over a still background: most blocks of a frame are SKIP, so a
 // frame decodes right only after the frames before it since its key frame.
@@ -92,11 +92,11 @@ Film MakeFilm(const std::string& dir, const std::string& name, bool alpha, int w
     std::string raw = f.path + ".yuv";
     WriteBytes(raw, yuv);
     std::string size = std::to_string(w) + "x" + std::to_string(h) + (alpha ? ":alpha" : "");
-    EXPECT_EQ(Run(std::string(VELM_BINARY_DIR "/tools/velm-bink '") + f.path + "' --yuv " + size +
+    EXPECT_EQ(RunCommand(std::string(VELM_BINARY_DIR "/tools/velm-bink '") + f.path + "' --yuv " + size +
                   " --fps 25 --keyframe-every " + std::to_string(keyEvery) + " '" + raw + "'"),
               0);
     std::string ref = f.path + ".bgra";
-    EXPECT_EQ(Run("ffmpeg -v error -y -nostdin -i '" + f.path + "' -f rawvideo -pix_fmt bgra '" + ref + "'"), 0);
+    EXPECT_EQ(RunCommand("ffmpeg -v error -y -nostdin -i '" + f.path + "' -f rawvideo -pix_fmt bgra '" + ref + "'"), 0);
     f.bgra = ReadBytes(ref);
     EXPECT_EQ(f.bgra.size(), f.FrameBytes() * std::size_t(frames));
     return f;
@@ -470,6 +470,46 @@ TEST(BinkSurfaceType, KnowsTheFiveFormatsAndNoOthers) {
         texture->Release();
     }
     EXPECT_EQ(BinkDX8SurfaceType(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A film opened with BINKSNDTRACK is paced by its sound: its frames come due as the sound
+// is heard, whatever the host clock does; without a sound output it plays silent, on the
+// clock.
+TEST(BinkSoundTrack, APlayingTrackPacesTheFilm) {
+    TempDir dir;
+    std::string yuv;
+    for (int f = 0; f < 25; ++f) yuv += std::string(256, char(16 + f)) + std::string(128, char(128));
+    WriteWholeFile(dir / "film.yuv", yuv);
+    ASSERT_EQ(RunCommand(std::string(VELM_BINARY_DIR "/tools/velm-bink '") + (dir / "film.bik") +
+                  "' --yuv 16x16 --fps 25 --audio-silence 48000:1 '" + (dir / "film.yuv") + "'"),
+              0);
+    host::test::UseLoopbackAudio(44100);
+    host::test::UseManualClock(true);
+    BinkSetSoundSystem(BinkOpenDirectSound, 0x1234);
+    {
+        BinkPtr bink(BinkOpen((dir / "film.bik").c_str(), BINKSNDTRACK));
+        ASSERT_TRUE(bink) << BinkGetError();
+        EXPECT_EQ(BinkWait(bink.get()), 0) << "the first frame at once";
+        host::test::AdvanceClock(1.0);
+        EXPECT_NE(BinkWait(bink.get()), 0) << "nothing heard yet: the clock does not count";
+        host::test::RenderAudio(44100 / 25 + 441);
+        EXPECT_EQ(BinkWait(bink.get()), 0) << "a frame's worth heard";
+        EXPECT_NE(BinkWait(bink.get()), 0);
+    }
+    BinkSetSoundSystem(nullptr, 0);
+    {
+        BinkPtr bink(BinkOpen((dir / "film.bik").c_str(), BINKSNDTRACK));
+        ASSERT_TRUE(bink) << "silent without a sound output";
+        EXPECT_EQ(BinkWait(bink.get()), 0);
+        EXPECT_NE(BinkWait(bink.get()), 0);
+        host::test::AdvanceClock(0.04);
+        EXPECT_EQ(BinkWait(bink.get()), 0) << "on the clock";
+    }
+    host::test::UseManualClock(false);
 }
 
 }  // namespace
