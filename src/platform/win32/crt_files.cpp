@@ -1,5 +1,6 @@
 #include "platform/win32/crt_files.h"
 
+#include "platform/host/host.h"
 #include "platform/win32/paths.h"
 
 #include <cerrno>
@@ -62,6 +63,11 @@ ssize_t CookieRead(void* c, char* buf, size_t size)
 ssize_t CookieWrite(void* c, const char* buf, size_t size)
 {
     auto* k = static_cast<Cookie*>(c);
+    if (host::Fault("crt::fwrite")) {
+        k->writeFailed = true;
+        errno = ENOSPC;
+        return -1;
+    }
     if (!k->text) {
         size_t w = std::fwrite(buf, 1, size, k->raw);
         if (w != size) k->writeFailed = true;
@@ -98,6 +104,7 @@ int CookieClose(void* c)
     if (!k->tempPath.empty() && fsync(fileno(k->raw)) != 0) k->writeFailed = true;
     if (std::fclose(k->raw) != 0) k->writeFailed = true;
     if (!k->tempPath.empty()) {
+        if (!k->writeFailed) host::HaltBeforeRename(k->finalPath.c_str());
         if (k->writeFailed || std::rename(k->tempPath.c_str(), k->finalPath.c_str()) != 0) {
             ::unlink(k->tempPath.c_str());
             result = -1;
@@ -165,6 +172,7 @@ int remove(const char* path) { return path ? std::remove(win32::HostPath(path).c
 int rename(const char* from, const char* to)
 {
     if (!from || !to) return -1;
+    host::HaltBeforeRename(to);
     return std::rename(win32::HostPath(from).c_str(), win32::HostPath(to).c_str());
 }
 
