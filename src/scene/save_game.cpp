@@ -182,6 +182,8 @@ void CleanLine(std::string& line, bool keepBlanks)
     size_t comment = line.find("//");
     if (comment != std::string::npos) line.resize(comment);
     if (!keepBlanks) line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    // Blanks inside names stay; those that close the line (before a comment) do not.
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     if (!line.empty() && line.back() == ';') line.pop_back();
 }
 

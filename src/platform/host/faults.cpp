@@ -26,7 +26,7 @@ const test::FaultName kFaults[] = {
     {"GetFileSize", "GetFileSize answers INVALID_FILE_SIZE"},
     {"CreateFileMappingA", "CreateFileMappingA makes no mapping"},
     {"MapViewOfFile", "MapViewOfFile maps no view"},
-    {"crt::fwrite", "a write to a file opened by crt::fopen fails as on a full disk (ENOSPC)"},
+    {"crt::fwrite", "a write to a file crt::fopen opened with \"w\" fails as on a full disk (ENOSPC)"},
     // d3d8
     {"Direct3DCreate8", "Direct3DCreate8 answers no object"},
     {"CreateDevice", "IDirect3D8::CreateDevice answers the result at every mode"},

@@ -63,7 +63,7 @@ ssize_t CookieRead(void* c, char* buf, size_t size)
 ssize_t CookieWrite(void* c, const char* buf, size_t size)
 {
     auto* k = static_cast<Cookie*>(c);
-    if (host::Fault("crt::fwrite")) {
+    if (!k->tempPath.empty() && host::Fault("crt::fwrite")) {
         k->writeFailed = true;
         errno = ENOSPC;
         return -1;
