@@ -319,11 +319,11 @@ void WriteCell(FILE* file, const QCellClass& cell)
     std::fputs("  }\n", file);
 }
 
-// Temporary files of a writer that was stopped before it put them in place.
+// Screenshots of a writer that was stopped before it put them in place (the file layer
+// clears its own temporary files).
 void RemoveLeftovers()
 {
-    for (const char* pattern : {"Stored*.part", "Stored*.tmp-*"})
-        for (const std::string& name : FindNames(".", pattern)) DeleteFileA(name.c_str());
+    for (const std::string& name : FindNames(".", "Stored*.part")) DeleteFileA(name.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "platform/win32/paths.h"
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -96,6 +98,27 @@ int CookieSeek(void* c, off64_t* offset, int whence)
     return 0;
 }
 
+// The temporary files of earlier writers of the same file that were killed before they
+// could put it in place: "<name>.tmp-<pid>" of a process that no longer runs.
+void RemoveLeftovers(const std::string& finalPath)
+{
+    size_t slash = finalPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? finalPath : finalPath.substr(slash + 1)) + ".tmp-";
+    DIR* entries = ::opendir(dir.c_str());
+    if (!entries) return;
+    while (dirent* e = ::readdir(entries)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = pid_t(std::stol(digits));
+        if (pid == getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink((dir + (slash == std::string::npos ? "/" : "") + name).c_str());
+    }
+    ::closedir(entries);
+}
+
 int CookieClose(void* c)
 {
     auto* k = static_cast<Cookie*>(c);
@@ -108,6 +131,8 @@ int CookieClose(void* c)
         if (k->writeFailed || std::rename(k->tempPath.c_str(), k->finalPath.c_str()) != 0) {
             ::unlink(k->tempPath.c_str());
             result = -1;
+        } else {
+            RemoveLeftovers(k->finalPath);
         }
     } else if (k->writeFailed) {
         result = -1;
