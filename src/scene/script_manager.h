@@ -9,6 +9,7 @@
 #include "scene/predmet.h"
 #include "scene/scena.h"
 #include "scene/script_block.h"
+#include "scene/store_load_info.h"
 
 #include <memory>
 #include <set>
@@ -42,6 +43,10 @@ public:
     void StoreScenaCellsCondition();
     // Puts the remembered states back onto the current scene's cells.
     void LoadScenaCellsCondition();
+    // The save games: a new pair of files from the record (1 when its text was written),
+    // and the pair the record's StoredNum selects read back into it (1 when read).
+    int Save(QStoreLoadInfoStruct& info);
+    int Load(QStoreLoadInfoStruct& info);
 
     // The remembered cells of the scene of that name (without regard to case), or null.
     QCellArrayClass* GetScenaCellsCondition(const char* name);

@@ -30,6 +30,8 @@ public:
     // Runs the running script from its next line until a command stops it or the scripts
     // run out; returns at once when there is none.
     void Run_Script() override;
+    // The after-load callback of a reloaded stored scene, when one is pending.
+    void RunPendingAfterLoad();
 
     // The row of the command table that runs the command word.
     int GetFuncNum(const std::string& word) const;
@@ -64,7 +66,7 @@ public:
     QFUNC(F_LoadSceneTransfuse_Slowly);
     QFUNC(F_LoadPuzzleTransfuse_Slowly);
     // The puzzle background picture of the current screen.
-    void Load_Puzzle_Background(const char* path);
+    void Load_Puzzle_Background(const char* path) override;
     // The start of a cross-fade by the line before the running one: from black after a Fade,
     // from a film's last frame after a film, else from the screen shown.
     void StartTransfuseFromPreviousLine();
