@@ -1,0 +1,541 @@
+// Escape and the stored scene on a real (offscreen) display: a cube scene stored with its
+// media and a screenshot on the way into the main menu and resumed from there, the menu
+// tree, the keys that are swallowed, the reloaded special scenes with their after-load
+// callback, a stored scene that no longer loads, and Exit.
+#include "core/globals.h"
+#include "core/log.h"
+#include "media/sound/sound_track.h"
+#include "media/video/avi_class.h"
+#include "platform/host/test_controls.h"
+#include "platform/win32/window.h"
+#include "present/predmets_panel.h"
+#include "script/cube_func.h"
+#include "../support/game_fixture.h"
+#include "../support/main_object_support.h"
+#include "../support/sound_test_support.h"
+#include "../support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t Texel(IDirect3DTexture8* texture, int x, int y)
+{
+    if (!texture) return 0xDEADBEEF;
+    D3DLOCKED_RECT locked{};
+    RECT r{x, y, x + 1, y + 1};
+    if (texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
+    std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits);
+    texture->UnlockRect(0);
+    return value;
+}
+
+QViewRestrictionStruct Limits(double xmin, double xmax, double ymin, double ymax)
+{
+    QViewRestrictionStruct r;
+    r.xmin = xmin;
+    r.xmax = xmax;
+    r.ymin = ymin;
+    r.ymax = ymax;
+    r.isOn = 1;
+    return r;
+}
+
+bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+class EscapeStoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        soundtest::UseLoopback();
+        const std::string dir = game_->path();
+        const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
+        ASSERT_EQ(std::system((tools + "velm-demo-gen global " + dir + " > /dev/null").c_str()), 0);
+        CopyGameFixtureTo(dir);
+        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
+            fs::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
+                          fs::copy_options::overwrite_existing);
+        fs::create_directories(*game_ / "Global/Sound");
+        std::ofstream(*game_ / "Global/Sound/loop.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Bytes().data()), std::streamsize(Bytes().size()));
+        std::ofstream(*game_ / "Global/Sound/rain.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Bytes().data()), std::streamsize(Bytes().size()));
+
+        // The menu tree and game puzzles, each logging its load script.
+        for (const char* screen : {"Puzzle_Menu", "Puzzle_Save", "Puzzle_Load", "Puzzle_Settings", "Puzzle_Credits",
+                                   "Puzzle_Video", "Puzzle_Audio", "Puzzle_Text", "Puzzle_NoteBook", "Puzzle_Dial",
+                                   "Puzzle_105"})
+            AddScreen(screen, "", std::string("Dump(") + screen + "_loaded)");
+        // Cube scenes with a background animation and a sprite: an ordinary one and one
+        // whose load script runs again when it is resumed.
+        const std::string faces = std::string(VELM_BINARY_DIR) + "/fixture-stage/001-faces/";
+        const std::string media = *game_ / "media";
+        fs::create_directories(media);
+        std::string film = tools + "velm-bink " + media + "/faces.bik --fps 15";
+        for (int i = 0; i < 6; ++i) film += " " + faces + "face" + std::to_string(i) + ".png";
+        ASSERT_EQ(std::system((film + " > /dev/null").c_str()), 0);
+        std::string fire = tools + "velm-bink " + media + "/Fire.bik --fps 15 " + faces + "face1.png " + faces +
+                           "face2.png " + faces + "face3.png";
+        ASSERT_EQ(std::system((fire + " > /dev/null").c_str()), 0);
+        const std::string sections =
+            "&Sprites\n{\n0=Sprite(pic.jpg,10,20,FRONT);\n}\n"
+            "&Fon_Animate\n{\n2=PlayBINK_PRELOAD(Fire.bik,,0,0,FRONT);\n3=PlayBINK_PRELOAD(Fire.bik,,100,0,FRONT);\n}\n";
+        AddScreen("010", sections, "Dump(010_loaded)", true);
+        AddScreen("023", sections, "Dump(023_loaded)", true);
+        AddScreen("024", sections, "Dump(024_loaded)\nreturn\nDump(never)", true);
+    }
+
+    static const std::vector<unsigned char>& Bytes()
+    {
+        static const std::vector<unsigned char> wav = soundtest::Wav(soundtest::Sine(22050, 22050, 0.3), 1, 22050);
+        return wav;
+    }
+
+    // A scene directory from a one-cell description, more sections and the load script.
+    static void AddScreen(const std::string& name, const std::string& sections, const std::string& onLoad,
+                          bool cube = false)
+    {
+        const std::string src = *game_ / ("src-" + name);
+        fs::create_directories(src);
+        std::ofstream(src + "/" + name + ".scc") << "&Cells\n{\nKnob:\n{\nPos=[100,100];\nCellSize=[50,50];\n"
+                                                    "script=.\\Knob.txt;\n}\n}\n"
+                                                 << sections << "@OnLoadScene\n{\n" << onLoad << "\n}\n";
+        std::ofstream(src + "/Knob.txt") << "{\nDump(knob)\n}\n";
+        if (cube) {
+            fs::copy_file(*game_ / "media/faces.bik", src + "/" + name + ".bik");
+            fs::copy_file(*game_ / "media/Fire.bik", src + "/Fire.bik");
+            fs::copy_file(*game_ / "Global/Menu64.jpg", src + "/pic.jpg");
+        }
+        const std::string out = *game_ / ("Scenes/" + name);
+        fs::remove_all(out);
+        std::string cmd = std::string(VELM_BINARY_DIR) + "/tools/velm-scene " + src + " " + out + " > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+    }
+
+    void SetUp() override
+    {
+        Glb::ResolutionNum = 2;
+        Glb::ScreenBitsNum = 1;
+        RebuildMainObjectIn(game_->path());
+        host::test::ClearFaults();
+        host::test::ClearInput();
+        host::test::UseManualClock(true);
+        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
+        ASSERT_TRUE(Quest_3D.CreateDirect3D());
+        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
+        Quest_3D.InitDirectInput();
+        Quest_3D.InitDirectSound();
+        Quest_3D.Init();
+        Quest_3D.QDX9_Cube_Core::WarmUpRender();
+        // The clock far from the start, so that the first Escape is not within the lock.
+        host::test::AdvanceClock(10.0);
+        std::remove((*game_ / "dump.log").c_str());
+    }
+
+    void TearDown() override
+    {
+        Quest_3D.RunScript = nullptr;
+        Quest_3D.Release();
+        Quest_3D.ReleaseDirectSound();
+        DestroyWindow(Glb::hWnd);
+        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        host::test::ClearInput();
+        host::test::UseManualClock(false);
+        host::test::ClearFaults();
+    }
+
+    static LRESULT Key(WPARAM key) { return Quest_3D.OnWindowMessage(WM_KEYDOWN, key, 0); }
+    static LRESULT Escape() { return Key(VK_ESCAPE); }
+    // The screen loaded with its load script run.
+    static void Show(const char* name)
+    {
+        if (std::strstr(name, "Puzzle_"))
+            ASSERT_EQ(Quest_3D.LoadPuzzle(name), 0) << name;
+        else
+            ASSERT_EQ(Quest_3D.LoadScene(name, 480, 360, nullptr), 0) << name;
+        Quest_3D.Run_Script();
+        ASSERT_EQ(Quest_3D.RunScript, nullptr) << name;
+    }
+    static std::vector<std::string> Log() { return LinesOf(ReadWholeFile(*game_ / "dump.log")); }
+    static int Count(const std::vector<std::string>& log, const std::string& line)
+    {
+        return int(std::count(log.begin(), log.end(), line));
+    }
+    static QFon_AVIClass* FonAVI(int n)
+    {
+        QAVIArrayClass& fon = Quest_3D.SceneMedia.Fon_AVIs;
+        for (int i = 0; i < fon.Size(); ++i)
+            if (fon[i] && fon[i]->numAVI == n) return dynamic_cast<QFon_AVIClass*>(fon[i]);
+        return nullptr;
+    }
+    static int FonCount(int n)
+    {
+        int count = 0;
+        QAVIArrayClass& fon = Quest_3D.SceneMedia.Fon_AVIs;
+        for (int i = 0; i < fon.Size(); ++i) count += fon[i] && fon[i]->numAVI == n ? 1 : 0;
+        return count;
+    }
+    // The running cube scene gets the media every kind of stored state comes from.
+    static void StartSceneMedia()
+    {
+        Quest_3D.LoadFonAVI(2);
+        Quest_3D.LoadFonAVI(3);
+        ASSERT_NE(FonAVI(3), nullptr);
+        FonAVI(3)->Suspend();
+        Quest_3D.ShowSprite(0);
+        Quest_3D.ShowSprite(0);
+        Quest_3D.StartSound("$\\loop.wav", 250.0, -10, 1);
+        Quest_3D.StartBackgroundSound("$\\rain.wav", -20);
+        Glb::ViewRestriction = Limits(100, 900, 200, 800);
+        Quest_3D.NoteBook.EnabledScreenNums.MaxElm = 0;
+        Quest_3D.NoteBook.EnabledScreenNums.Add(4);
+        Quest_3D.NoteBook.EnabledScreenNums.Add(7);
+    }
+
+    static inline TempDir* game_ = new TempDir;
+};
+
+}  // namespace
+
+// Escape in a cube scene stores it (its animations running and suspended, its sprites once,
+// its sounds, view limits and notebook screens, a screenshot), stops its media and shows
+// the main menu without its script; an Escape within 1.5 s is ignored; the next resumes the
+// scene with all of it and without its load script.
+TEST_F(EscapeStoreTest, EscapeStoresTheCubeSceneAndTheNextResumesIt)
+{
+    Show(".\\010");
+    StartSceneMedia();
+    Glb::X_x = 700;
+    Glb::Y_y = 500;
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"OnWindowMessage(): VK_ESCAPE:", "!!! Exit in to Menu!",
+                                        "Store_Scene_2_ESC: pred ScreenShot();", "Store_Scene_2_ESC: aftr ScreenShot();",
+                                        "   after Store_Scene_2_ESC();", "   after StopALLFonAVI();",
+                                        "   after Sound.Sounds.DeleteNoFonFinished();", "   after StopSound()",
+                                        "   after StopBackgroundSound()", "   after StopMP3(,FALSE);",
+                                        "   after Noise.Stop();", "   after LoadPuzzle(Puzzle_Menu);"}));
+    EXPECT_EQ(Count(Log(), "Puzzle_Menu_loaded"), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    EXPECT_EQ(Quest_3D.ESCInfo.StrESC_Stored_Scena, ".\\010");
+    EXPECT_DOUBLE_EQ(Quest_3D.ESCInfo.ESC_X_x, 350);
+    EXPECT_DOUBLE_EQ(Quest_3D.ESCInfo.ESC_Y_y, 250);
+
+    const QStoreLoadInfoStruct& info = Quest_3D.StoreLoadInfo;
+    EXPECT_EQ(info.StoredScene, ".\\010");
+    EXPECT_EQ(info.FonAnims, std::vector<int>{2});
+    EXPECT_EQ(info.FonSuspendAnims, std::vector<int>{3});
+    EXPECT_EQ(info.ShownSprites, std::vector<int>{0});
+    ASSERT_EQ(info.Fon_Loop_Sounds.size(), 1u);
+    const std::string loop = info.Fon_Loop_Sounds[0];
+    EXPECT_NE(loop.find("loop.wav"), std::string::npos);
+    EXPECT_EQ(info.Fon_Loop_SoundsVolume.at(loop), -10);
+    EXPECT_EQ(info.Fon_Loop_SoundsDirection.at(loop), 250);
+    ASSERT_EQ(info.BackgroundSounds.size(), 1u);
+    EXPECT_EQ(info.BackgroundSoundsVolume.at(info.BackgroundSounds[0]), -20);
+    EXPECT_EQ(info.ViewRestriction.isOn, 1);
+    EXPECT_DOUBLE_EQ(info.ViewRestriction.xmax, 900);
+    EXPECT_EQ(info.NoteBookScreenNums.MaxElm, 2);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 0);
+    EXPECT_EQ(Quest_3D.SceneMedia.Fon_AVIs.Size(), 0);
+
+    // Within the lock nothing happens; the key is taken all the same.
+    host::test::AdvanceClock(1.0);
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+
+    host::test::AdvanceClock(0.6);
+    Quest_3D.NoteBook.EnabledScreenNums.MaxElm = 0;
+    Glb::ViewRestriction.Clear();
+    std::remove((*game_ / "dump.log").c_str());
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"      CurrScene==\"Puzzle_Menu\"", "LoadScene(.\\010): <",
+                                        "      after Load(TRUE);"}));
+    EXPECT_EQ(Count(Log(), "010_loaded"), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010");
+    EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderCubeScene);
+    EXPECT_DOUBLE_EQ(Glb::X_x, 700);
+    EXPECT_DOUBLE_EQ(Glb::Y_y, 500);
+    ASSERT_NE(FonAVI(2), nullptr);
+    EXPECT_EQ(FonAVI(2)->isEnded, 0);
+    ASSERT_NE(FonAVI(3), nullptr);
+    EXPECT_EQ(FonAVI(3)->isEnded, 1);
+    EXPECT_EQ(Quest_3D.StartAVIs.GetIndex(FonAVI(3)), -1);
+    EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
+    EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.Get(1), 7);
+    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    // The stored scene stays stored: the menu can be left into it again.
+    EXPECT_EQ(Quest_3D.ESCInfo.StrESC_Stored_Scena, ".\\010");
+}
+
+// The screenshot is the centred 640 x 640 square of the 1024-wide picture band, scaled
+// into the 512 x 512 record texture: its middle is the middle of the view.
+TEST_F(EscapeStoreTest, TheScreenshotIsTheCentredSquareOfThePictureBand)
+{
+    Show(".\\010");
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";
+    Quest_3D.Store_Scene_2_ESC(1);
+    IDirect3DTexture8* dump = Quest_3D.ScreenDumpTex.Get_Texture();
+    IDirect3DTexture8* stored = Quest_3D.StoreLoadInfo.StoredTex;
+    ASSERT_NE(stored, nullptr);
+    D3DSURFACE_DESC desc{};
+    stored->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 512u);
+    // Corners and middle of the square, against the band as rendered.
+    const int points[][2] = {{4, 4}, {507, 4}, {256, 256}, {4, 507}, {507, 507}};
+    for (const auto& p : points) {
+        const int x = 192 + p[0] * 640 / 512, y = 32 + p[1] * 640 / 512;
+        EXPECT_TRUE(Near(Texel(stored, p[0], p[1]) & 0xFFFFFF, Texel(dump, x, y) & 0xFFFFFF))
+            << p[0] << "," << p[1] << std::hex << " " << Texel(stored, p[0], p[1]) << " " << Texel(dump, x, y);
+    }
+    // Without the flag the picture is not taken.
+    std::remove((*game_ / "dump.log").c_str());
+    Quest_3D.Store_Scene_2_ESC(0);
+    EXPECT_FALSE(ContainsInOrder(Log(), {"Store_Scene_2_ESC: pred ScreenShot();"}));
+}
+
+// Escape goes one level up the menu tree and runs the new screen's load script; the audio
+// screen's test sounds stop first.
+TEST_F(EscapeStoreTest, EscapeGoesUpTheMenuTree)
+{
+    struct Case {
+        const char* screen;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"Puzzle_Save", "Puzzle_Menu"},     {"Puzzle_Load", "Puzzle_Menu"},  {"puzzle_settings", "Puzzle_Menu"},
+        {"Puzzle_Credits", "Puzzle_Menu"},  {"Puzzle_Video", "Puzzle_Settings"},
+        {"Puzzle_Audio", "Puzzle_Settings"}, {"Puzzle_Text", "Puzzle_Settings"},
+    };
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";  // the save screen needs a stored scene
+    for (const Case& c : cases) {
+        Show((std::string(".\\") + c.screen).c_str());
+        if (std::string(c.screen) == "Puzzle_Audio") {
+            Quest_3D.StartSound("$\\loop.wav", 1000.0, 0, 1);
+            Quest_3D.StartBackgroundSound("$\\rain.wav", 0);
+        }
+        std::remove((*game_ / "dump.log").c_str());
+        host::test::AdvanceClock(2.0);
+        EXPECT_EQ(Escape(), 0) << c.screen;
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, c.parent) << c.screen;
+        EXPECT_TRUE(ContainsInOrder(Log(), {std::string("      CurrScene==\"") + c.screen + "\"",
+                                            std::string(c.parent) + "_loaded"}))
+            << c.screen;
+        EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0) << c.screen;
+        EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 0) << c.screen;
+    }
+}
+
+// An Escape that is swallowed: taken (answer 0), nothing changes, the lock not restarted.
+TEST_F(EscapeStoreTest, EscapeIsSwallowedWhileSomethingElseHasTheScreen)
+{
+    QScriptBlockClass running;
+    enum What { Transfuse, Script, Dialog, Lock, StartAnimation };
+    for (What what : {Transfuse, Script, Dialog, Lock, StartAnimation}) {
+        Show(".\\010");
+        host::test::AdvanceClock(2.0);
+        const float last = Quest_3D.LastESCTime;
+        switch (what) {
+        case Transfuse: Quest_3D.isTransfuse = 1; break;
+        case Script: Quest_3D.RunScript = &running; break;
+        case Dialog: Quest_3D.Menu.ConfrmDlgAnim = new QFon_AVIClass(0, "none.bik", "", 0, 0, 0, nullptr, 0, 0); break;
+        case Lock: Quest_3D.LastESCTime = float(Get_Time()) - 1.4f; break;
+        case StartAnimation:
+            Quest_3D.Menu.VortexTex.Load_A8R8G8B8((Quest_3D.ScriptManager.BaseDir + "\\Global\\Menu256.jpg").c_str());
+            ASSERT_NE(Quest_3D.Menu.VortexTex.Get_Texture(), nullptr);
+            Quest_3D.Menu.StartMenuDDD =
+                new QPlay_BINK_PRELOAD_Class(0, "none.bik", "", 0, 0, 0, nullptr, 0, 0);
+            break;
+        }
+        const float before = Quest_3D.LastESCTime;
+        EXPECT_EQ(Escape(), 0) << what;
+        // Keys other than Escape are swallowed by the start animation too.
+        if (what == StartAnimation) EXPECT_EQ(Key('A'), 0);
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010") << what;
+        EXPECT_EQ(Quest_3D.LastESCTime, before) << what;
+        EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty()) << what;
+        (void)last;
+        Quest_3D.isTransfuse = 0;
+        Quest_3D.RunScript = nullptr;
+        Quest_3D.ReleaseMenu();
+    }
+    // Another key passes on to the window's default handling.
+    EXPECT_NE(Key('A'), 0);
+    EXPECT_NE(Quest_3D.OnWindowMessage(WM_KEYUP, VK_ESCAPE, 0), 0);
+}
+
+// The main menu or the notebook without a stored scene logs and stays; a game puzzle has no
+// Escape but its open panel is closed; in a cube scene the panel closes and the menu opens
+// with the same key; nothing is done while no screen is shown.
+TEST_F(EscapeStoreTest, EscapeWithoutAStoredSceneInAGamePuzzleAndWithThePanelOpen)
+{
+    for (const char* screen : {".\\Puzzle_Menu", ".\\Puzzle_NoteBook"}) {
+        Show(screen);
+        host::test::AdvanceClock(2.0);
+        std::remove((*game_ / "dump.log").c_str());
+        EXPECT_EQ(Escape(), 0);
+        EXPECT_TRUE(ContainsInOrder(Log(), {"      Error!! ESCInfo.StrESC_Stored_Scena[0]==0!!"})) << screen;
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, screen + 2);
+    }
+
+    for (const char* screen : {".\\Puzzle_Dial", ".\\Puzzle_105"}) {
+        Show(screen);
+        Quest_3D.PredmetsPanel->isOpen = 1;
+        host::test::AdvanceClock(2.0);
+        EXPECT_EQ(Escape(), 0);
+        EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0) << screen;
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, screen + 2);
+        EXPECT_FLOAT_EQ(Quest_3D.LastESCTime, float(Get_Time()));
+        EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty());
+    }
+
+    Show(".\\010");
+    Quest_3D.PredmetsPanel->isOpen = 1;
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+
+    Quest_3D.ScriptManager.CurrScene.clear();
+    Quest_3D.ESCInfo.StrESC_Stored_Scena.clear();
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty());
+}
+
+// The special names reload with their load script, and the stored state comes back once,
+// when the scripts have run out; also when the load script ends with return. An ordinary
+// stored puzzle reloads with its script and no callback.
+TEST_F(EscapeStoreTest, SpecialScenesReloadWithTheirScriptAndTheCallbackOnce)
+{
+    struct Case {
+        const char* stored;
+        const char* loaded;  // the load script's line
+    };
+    const Case cases[] = {{".\\023", "023_loaded"}, {".\\024", "024_loaded"}, {".\\Puzzle_105", "Puzzle_105_loaded"}};
+    for (const Case& c : cases) {
+        Quest_3D.ESCInfo = QESCInfoStruct{c.stored, 480, 360};
+        Quest_3D.StoreLoadInfo.Clear();
+        Quest_3D.StoreLoadInfo.ViewRestriction = Limits(10, 20, 30, 40);
+        Quest_3D.StoreLoadInfo.NoteBookScreenNums.Add(9);
+        Glb::ViewRestriction.Clear();
+        std::remove((*game_ / "dump.log").c_str());
+        EXPECT_EQ(Quest_3D.Load(TRUE), 1);
+        EXPECT_EQ(Count(Log(), c.loaded), 1) << c.stored;
+        EXPECT_EQ(Count(Log(), "never"), 0) << c.stored;
+        EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr) << c.stored;
+        EXPECT_EQ(Glb::ViewRestriction.isOn, 1) << c.stored;
+        EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymax, 40) << c.stored;
+        EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.Get(0), 9) << c.stored;
+        // A later script of the scene does not restore anything again.
+        Glb::ViewRestriction.Clear();
+        Quest_3D.ScriptManager.Scene.OnLoadScene.nCurrLine = 0;
+        Quest_3D.RunScript = &Quest_3D.ScriptManager.Scene.OnLoadScene;
+        Quest_3D.Run_Script();
+        EXPECT_EQ(Glb::ViewRestriction.isOn, 0) << c.stored;
+    }
+
+    Quest_3D.ESCInfo = QESCInfoStruct{".\\Puzzle_Dial", 0, 0};
+    Quest_3D.StoreLoadInfo.ViewRestriction = Limits(10, 20, 30, 40);
+    Glb::ViewRestriction.Clear();
+    std::remove((*game_ / "dump.log").c_str());
+    EXPECT_EQ(Quest_3D.Load(TRUE), 1);
+    EXPECT_EQ(Count(Log(), "Puzzle_Dial_loaded"), 1);
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 0);
+}
+
+// A pending callback is dropped by any other scene load; a stored scene that no longer
+// loads runs nothing of its own and shows the main menu, keeping the record.
+TEST_F(EscapeStoreTest, AFailedOrOtherLoadRunsNoCallback)
+{
+    Show(".\\010");
+    Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    ASSERT_EQ(Quest_3D.LoadPuzzle(".\\Puzzle_Dial"), 0);
+    EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
+    Quest_3D.RunScript = nullptr;
+    Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    ASSERT_EQ(Quest_3D.LoadScene(".\\010", 0, 0, nullptr), 0);
+    EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
+    Quest_3D.RunScript = nullptr;
+
+    for (const char* stored : {".\\099", ".\\Puzzle_Gone", ".\\..\\Saved"}) {
+        Quest_3D.ESCInfo = QESCInfoStruct{stored, 480, 360};
+        std::remove((*game_ / "dump.log").c_str());
+        EXPECT_EQ(Quest_3D.Load(TRUE), 1) << stored;
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu") << stored;
+        EXPECT_EQ(Count(Log(), "Puzzle_Menu_loaded"), 1) << stored;
+        EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr) << stored;
+        EXPECT_EQ(Quest_3D.ESCInfo.StrESC_Stored_Scena, stored);
+    }
+
+    // No save selected: nothing happens.
+    Quest_3D.StoreLoadInfo.StoredNum = 0;
+    Quest_3D.StoreLoadInfo.Fon = "kept";
+    EXPECT_EQ(Quest_3D.Load(FALSE), 0);
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.Fon, "kept");
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+}
+
+// An animation number stored twice is started once; a missing record or sprite is skipped.
+TEST_F(EscapeStoreTest, TheRestoreStartsEachAnimationOnceAndSkipsWhatIsMissing)
+{
+    Show(".\\010");
+    Quest_3D.StoreLoadInfo.Clear();
+    Quest_3D.StoreLoadInfo.FonAnims = {2, 2, 8};
+    Quest_3D.StoreLoadInfo.FonSuspendAnims = {3, 2, 9};
+    Quest_3D.StoreLoadInfo.ShownSprites = {0, 5};
+    std::remove((*game_ / "dump.log").c_str());
+    Quest_3D.Restore_Stored_Scene();
+    EXPECT_EQ(FonCount(2), 1);
+    EXPECT_EQ(FonCount(3), 1);
+    EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"LoadFonAVI(8): Error!: GetAnimateByNum()==NULL!",
+                                        "LoadFonAVISuspended(9): Error!: GetAnimateByNum()==NULL!"}));
+}
+
+// Exit silences everything, forgets the stored record and asks the main loop to end.
+TEST_F(EscapeStoreTest, ExitSilencesForgetsAndQuits)
+{
+    Show(".\\010");
+    StartSceneMedia();
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";
+    Quest_3D.Store_Scene_2_ESC(0);
+    Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    Quest_3D.Exit();
+    EXPECT_TRUE(ContainsInOrder(Log(), {"Exit(): <", "Exit(): >"}));
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    EXPECT_TRUE(Quest_3D.StoreLoadInfo.StoredScene.empty());
+    EXPECT_TRUE(Quest_3D.StoreLoadInfo.FonAnims.empty());
+    EXPECT_NE(Quest_3D.StoreLoadInfo.StoredTex, nullptr);
+    EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
+    bool quit = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+}
