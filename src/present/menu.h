@@ -4,6 +4,9 @@
 #pragma once
 #include "core/texture.h"
 
+#include <string>
+#include <vector>
+
 class QFon_AVIClass;
 class QPlay_BINK_PRELOAD_Class;
 
@@ -40,6 +43,9 @@ public:
     // CommonLoad calls of this run; the start animation is made on the first only.
     static int CommonLoadCount;
 };
+
+// The "Stored*.dds" names of the current directory, by save number (names without one last).
+std::vector<std::string> QMenu_ListSaves();
 
 // The file's last write time as "yyyy/mm/dd[hh:mm]" in local time: 1, or 0 with "".
 int Get_FileTime(const char* path, char* out);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QDX9_Cube_func;
 
@@ -143,6 +144,15 @@ public:
     QFUNC(F_Pzl_Audio_Init);
     QFUNC(F_Pzl_Audio_Apply);
     QFUNC(F_Pzl_Audio_Cancel);
+    // A changed volume applied to what plays; the audio screen's test sounds stopped.
+    void ApplyMusicVolume();
+    void ApplySoundVolume();
+    void ApplyEnvVolume();
+    void StopAudioTestSounds();
+    // The volumes when the audio screen was opened.
+    int Saved_Sound_Volume = 0;
+    int Saved_Sound_MP3Volume = 0;
+    int Saved_Env_Volume = 0;
 
     // Notebook.
     QFUNC(F_NoteBook_Show);
@@ -162,6 +172,8 @@ public:
     QFUNC(F_Pzl_Mnu_ShowConfrmDlg);
     QFUNC(F_Pzl_Mnu_HideConfrmDlg);
     QFUNC(F_Pzl_Ld_Chk_LoadList);
+    // The selection kept within the list, its screenshot and date shown.
+    void ShowSelectedSave(const std::vector<std::string>& saves);
 
     QFuncPtr FuncPtrArray[FuncCount] = {};
     std::map<int, int> mapFuncKey2Num;  // command key to row

@@ -539,3 +539,245 @@ TEST_F(EscapeStoreTest, ExitSilencesForgetsAndQuits)
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
 }
+
+namespace {
+
+// A command of the table run on its own, with empty arguments.
+int Cmd(QFuncPtr f)
+{
+    char a[4][8] = {};
+    return (Quest_3D.*f)(a[0], a[1], a[2], a[3]);
+}
+
+}  // namespace
+
+// The load screen selects the newest save (by number, so Stored1000 follows Stored999) and
+// shows its date; left and right stay within the list; deleting the middle save selects
+// the one that followed it, deleting the last empties the list and the date.
+TEST_F(EscapeStoreTest, TheListOfSavesSelectsStepsAndDeletes)
+{
+    const fs::path saved = *game_ / "Saved";
+    fs::remove_all(saved);
+    fs::create_directories(saved);
+    const char* numbers[] = {"001", "002", "999", "1000"};
+    for (const char* n : numbers) {
+        const std::string dds = (saved / (std::string("Stored") + n + ".dds")).string();
+        ASSERT_EQ(D3DXSaveTextureToFileA(dds.c_str(), D3DXIFF_DDS, Quest_3D.StoreLoadInfo.StoredTex, nullptr), D3D_OK);
+        std::ofstream(saved / (std::string("Stored") + n + ".str")) << "Scene:.\\010;\n";
+    }
+    // A known time for the newest: its date is shown in local time.
+    const std::time_t when = 1100873100;  // 2004-11-19 14:05 UTC
+    fs::last_write_time(saved / "Stored1000.dds",
+                        fs::file_time_type::clock::now() +
+                            std::chrono::seconds(when - std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())));
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";
+    Show(".\\Puzzle_Load");
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 4);
+    std::tm local{};
+    const std::time_t shown = std::chrono::system_clock::to_time_t(
+        std::chrono::file_clock::to_sys(fs::last_write_time(saved / "Stored1000.dds")));
+    localtime_r(&shown, &local);
+    char want[40];
+    std::snprintf(want, sizeof want, "%04d/%02d/%02d[%02d:%02d]", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
+    EXPECT_STREQ(Quest_3D.Menu.SaveDateText, want);
+
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Pzl_Ld_Rght), FUNC_NEXT);
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 4);
+    for (int want : {3, 2, 1, 1}) {
+        Cmd(&QDX9_Cube_func::F_Pzl_Ld_Lft);
+        EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, want);
+    }
+    Cmd(&QDX9_Cube_func::F_Pzl_Ld_Rght);
+    ASSERT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 2);
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Pzl_Ld_Delete), FUNC_NEXT);
+    EXPECT_FALSE(fs::exists(saved / "Stored002.dds"));
+    EXPECT_FALSE(fs::exists(saved / "Stored002.str"));
+    EXPECT_TRUE(fs::exists(saved / "Stored999.str"));
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 2);  // now the save 999
+
+    // More selected than there are: logged, nothing deleted.
+    Quest_3D.StoreLoadInfo.StoredNum = 7;
+    std::remove((*game_ / "dump.log").c_str());
+    Cmd(&QDX9_Cube_func::F_Pzl_Ld_Delete);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"F_Pzl_Ld_Delete(): Error: StoreLoadInfo.StoredNum>Files.size()!!!"}));
+    EXPECT_EQ(int(std::distance(fs::directory_iterator(saved), fs::directory_iterator())), 6);
+
+    QVariableClass* empty = Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("isLoadListEmpty");
+    ASSERT_NE(empty, nullptr);
+    Cmd(&QDX9_Cube_func::F_Pzl_Ld_Chk_LoadList);
+    EXPECT_TRUE(empty->Equals("FALSE"));
+    for (int left = 3; left > 0; --left) {
+        Quest_3D.StoreLoadInfo.StoredNum = left;
+        Cmd(&QDX9_Cube_func::F_Pzl_Ld_Delete);
+    }
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 0);
+    EXPECT_STREQ(Quest_3D.Menu.SaveDateText, "");
+    Cmd(&QDX9_Cube_func::F_Pzl_Ld_Chk_LoadList);
+    EXPECT_TRUE(empty->Equals("TRUE"));
+    // No save left: the steps select none; Load does nothing and the script goes on.
+    Quest_3D.StoreLoadInfo.StoredNum = 2;
+    Cmd(&QDX9_Cube_func::F_Pzl_Ld_Rght);
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 0);
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Load), FUNC_NEXT);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Load");
+
+    // Without a save directory the load screen selects nothing.
+    fs::remove_all(saved);
+    Show(".\\Puzzle_Load");
+    EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 0);
+    EXPECT_STREQ(Quest_3D.Menu.SaveDateText, "");
+    char out[52] = "x";
+    EXPECT_EQ(Get_FileTime((saved / "none.dds").c_str(), out), 0);
+    EXPECT_STREQ(out, "");
+}
+
+// A new game forgets the stored scene and everything pending with it, the same when run
+// twice; Save goes back to the main menu and stops the script.
+TEST_F(EscapeStoreTest, NewGameForgetsTheStoredSceneAndSaveShowsTheMenu)
+{
+    Show(".\\010");
+    StartSceneMedia();
+    Glb::X_x = 700;
+    ASSERT_EQ(Escape(), 0);
+    Quest_3D.pOnAfterLoad = &QDX9_Cube_AnimSound::RestoreStoredAfterLoad;
+    QScriptBlockClass parked;
+    Quest_3D.PendingRunScript = &parked;
+    Quest_3D.ClickViewOffset.isSet = 1;
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(Cmd(&QDX9_Cube_func::F_NewGame), FUNC_NEXT);
+        EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty());
+        EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
+        EXPECT_EQ(Quest_3D.PendingRunScript, nullptr);
+        EXPECT_EQ(Quest_3D.ClickViewOffset.isSet, 0);
+        EXPECT_TRUE(Quest_3D.StoreLoadInfo.FonAnims.empty());
+        EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 0);
+        EXPECT_NE(Quest_3D.StoreLoadInfo.StoredTex, nullptr);
+        EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 0);
+        EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    }
+
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";
+    ASSERT_EQ(Quest_3D.LoadPuzzle(".\\Puzzle_Save"), 0);
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Save), FUNC_STOP);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+}
+
+// The confirmation dialog: a film that does not open is logged and left out; hiding it
+// leaves none; while it is shown Escape is swallowed.
+TEST_F(EscapeStoreTest, TheConfirmationDialogIsShownAndHidden)
+{
+    Show(".\\Puzzle_Load");
+    std::remove((*game_ / "dump.log").c_str());
+    Cmd(&QDX9_Cube_func::F_Pzl_Mnu_ShowConfrmDlg);
+    EXPECT_EQ(Quest_3D.Menu.ConfrmDlgAnim, nullptr);
+    EXPECT_TRUE(ContainsInOrder(
+        Log(), {"F_Pzl_Mnu_ShowConfrmDlg(): Error Open BINK: " + Quest_3D.ScriptManager.BaseDir +
+                "\\Global\\a_LoadDeleteConfrmDlg.bik"}));
+    fs::copy_file(*game_ / "media/Fire.bik", *game_ / "Global/a_LoadDeleteConfrmDlg.bik",
+                  fs::copy_options::overwrite_existing);
+    Cmd(&QDX9_Cube_func::F_Pzl_Mnu_ShowConfrmDlg);
+    ASSERT_NE(Quest_3D.Menu.ConfrmDlgAnim, nullptr);
+    Quest_3D.Render();
+    Cmd(&QDX9_Cube_func::F_Pzl_Mnu_HideConfrmDlg);
+    EXPECT_EQ(Quest_3D.Menu.ConfrmDlgAnim, nullptr);
+    fs::remove(*game_ / "Global/a_LoadDeleteConfrmDlg.bik");
+}
+
+// The video screen's pending mode stays within its range; the colour depth toggles.
+TEST_F(EscapeStoreTest, TheVideoCommandsMoveThePendingMode)
+{
+    Show(".\\Puzzle_Video");
+    EXPECT_EQ(Quest_3D.Video_PendingRes, Glb::ResolutionNum);
+    EXPECT_EQ(Quest_3D.Video_PendingBits, Glb::ScreenBitsNum);
+    struct Case {
+        QFuncPtr command;
+        int resBefore, resAfter;
+    };
+    const Case cases[] = {{&QDX9_Cube_func::F_Pzl_Video_ResLeft, 0, 0}, {&QDX9_Cube_func::F_Pzl_Video_ResLeft, 3, 2},
+                          {&QDX9_Cube_func::F_Pzl_Video_ResRght, 4, 4}, {&QDX9_Cube_func::F_Pzl_Video_ResRght, 1, 2}};
+    for (const Case& c : cases) {
+        Quest_3D.Video_PendingRes = c.resBefore;
+        EXPECT_EQ(Cmd(c.command), FUNC_NEXT);
+        EXPECT_EQ(Quest_3D.Video_PendingRes, c.resAfter) << c.resBefore;
+    }
+    Quest_3D.Video_PendingBits = 0;
+    Cmd(&QDX9_Cube_func::F_Pzl_Video_Col);
+    EXPECT_EQ(Quest_3D.Video_PendingBits, 1);
+    Cmd(&QDX9_Cube_func::F_Pzl_Video_Col);
+    EXPECT_EQ(Quest_3D.Video_PendingBits, 0);
+
+    // The same mode again rebuilds the display all the same; a rebuild that fails closes
+    // the window and draws nothing more.
+    Quest_3D.Video_PendingRes = 2;
+    Quest_3D.Video_PendingBits = 1;
+    std::remove((*game_ / "dump.log").c_str());
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_ChangeScreen), FUNC_STOP);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"RestoreScreen(1024x768,32bit):"}));
+    EXPECT_NE(Quest_3D.pOnRender, nullptr);
+    host::test::SetFault("CreateDevice", -1);
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_ChangeScreen), FUNC_STOP);
+    host::test::ClearFaults();
+    EXPECT_EQ(Quest_3D.pOnRender, nullptr);
+    bool closing = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) closing = closing || msg.message == WM_CLOSE;
+    EXPECT_TRUE(closing);
+}
+
+// The volumes move in steps of 5 within 0..100 (a remainder from the settings file stays);
+// Cancel puts the volumes of the screen's opening back, the noise's with the environment's;
+// Apply and Cancel stop every sound.
+TEST_F(EscapeStoreTest, TheAudioCommandsStepTheVolumesAndApplyOrCancel)
+{
+    Show(".\\Puzzle_Audio");
+    Glb::Sound_MP3Volume = 100;
+    for (int i = 0; i < 21; ++i) Cmd(&QDX9_Cube_func::F_Pzl_Audio_MP3Left);
+    EXPECT_EQ(Glb::Sound_MP3Volume, 0);
+    struct Case {
+        QFuncPtr command;
+        int* volume;
+        int before, after;
+    };
+    const Case cases[] = {
+        {&QDX9_Cube_func::F_Pzl_Audio_MP3Rght, &Glb::Sound_MP3Volume, 95, 100},
+        {&QDX9_Cube_func::F_Pzl_Audio_MP3Rght, &Glb::Sound_MP3Volume, 97, 97},
+        {&QDX9_Cube_func::F_Pzl_Audio_SndLeft, &Glb::Sound_Volume, 3, 3},
+        {&QDX9_Cube_func::F_Pzl_Audio_SndLeft, &Glb::Sound_Volume, 50, 45},
+        {&QDX9_Cube_func::F_Unnamed_SndVolumeUp, &Glb::Sound_Volume, 50, 55},
+        {&QDX9_Cube_func::F_Unnamed_SndVolumeUp, &Glb::Sound_Volume, 96, 96},
+        {&QDX9_Cube_func::F_Pzl_Audio_EnvSndLeft, &Glb::Env_Volume, 7, 2},
+        {&QDX9_Cube_func::F_Pzl_Audio_EnvSndRght, &Glb::Env_Volume, 93, 98},
+    };
+    for (const Case& c : cases) {
+        *c.volume = c.before;
+        Cmd(c.command);
+        EXPECT_EQ(*c.volume, c.after) << c.before;
+    }
+    EXPECT_EQ(Glb::Noise_MP3Volume, 98);
+
+    Glb::Env_Volume = 80;
+    Glb::Sound_Volume = 60;
+    Glb::Sound_MP3Volume = 40;
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_Init);
+    Quest_3D.StartSound("$\\loop.wav", 1000.0, 0, 1);
+    Quest_3D.StartBackgroundSound("$\\rain.wav", 0);
+    for (int i = 0; i < 3; ++i) Cmd(&QDX9_Cube_func::F_Pzl_Audio_EnvSndLeft);
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_SndLeft);
+    EXPECT_EQ(Glb::Env_Volume, 65);
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_Cancel);
+    EXPECT_EQ(Glb::Env_Volume, 80);
+    EXPECT_EQ(Glb::Noise_MP3Volume, 80);
+    EXPECT_EQ(Glb::Sound_Volume, 60);
+    EXPECT_EQ(Glb::Sound_MP3Volume, 40);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 0);
+
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_Init);
+    Quest_3D.StartBackgroundSound("$\\rain.wav", 0);
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_EnvSndRght);
+    Cmd(&QDX9_Cube_func::F_Pzl_Audio_Apply);
+    EXPECT_EQ(Glb::Env_Volume, 85);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 0);
+}
