@@ -72,6 +72,8 @@ int main()
     const std::string music = std::string(VELM_BINARY_DIR) + "/fixtures/sound/tone_3s.mp3";
     host::test::UseLoopbackAudio();
     host::test::UseManualClock(true);
+    // A game running beside the benchmark is not another instance of it.
+    host::test::SetLockFolder(dir);
     if (!Quest_3D.CreateAppWindow(2) || !Quest_3D.InitDirectSound()) {
         std::fprintf(stderr, "no sound devices\n");
         return 1;
@@ -115,6 +117,8 @@ int main()
     Quest_3D.Sound.Release();
     Quest_3D.ReleaseDirectSound();
     DestroyWindow(Glb::hWnd);
+    // The main object's last lines at exit go nowhere: its directory is gone by then.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     std::string clean = std::string("rm -rf ") + dir;
     return std::system(clean.c_str()) == 0 && playing == kTracks && players == kPlayers ? 0 : 1;
 }

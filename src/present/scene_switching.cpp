@@ -126,6 +126,7 @@ int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewO
     ReleaseLeftScreenMedia();
     ReleaseMenu();
     FaceTexScaleX = FaceTexScaleY = 1.0f;
+    FacelessAVIsTold.clear();
 
     if (!LoadSceneDescription(name)) return -1;
     SetEdgeCursors();

@@ -138,6 +138,18 @@ TEST_F(TracksTest, PositionalTrackIsHeardOnItsSideAtOneOverItsDistance)
     EXPECT_NEAR(backL, aheadL, aheadL * 0.05) << "the volume comes back";
 }
 
+// A stereo WAV on a positional track is heard as one placed sound.
+TEST_F(TracksTest, StereoPositionalTrackIsHeardOnOneSide)
+{
+    auto track = Positional("stereo.wav", 480.0);
+    ASSERT_EQ(track->isSoundOk(), 1);
+    ASSERT_EQ(track->PlayTheSound(0, 1), 1);
+    track->SetVolume_FromDirection(480);
+    auto mix = Mix(0.2);
+    EXPECT_GT(soundtest::Rms(mix, 1, 2000), 0.1);
+    EXPECT_LT(soundtest::Rms(mix, 0, 2000), 1e-4) << "nothing of the left channel stays on the left";
+}
+
 // Out-of-range offsets: the positional track clamps, the WAV track takes them as full.
 TEST_F(TracksTest, SetVolumeOutOfRangeClampsPositionalAndGivesFullOnWav)
 {
