@@ -781,3 +781,99 @@ TEST_F(EscapeStoreTest, TheAudioCommandsStepTheVolumesAndApplyOrCancel)
     EXPECT_EQ(Glb::Env_Volume, 85);
     EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 0);
 }
+
+namespace {
+
+// A picture of one colour, made by ffmpeg.
+void SolidPicture(const fs::path& file, unsigned rgb, int w, int h)
+{
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, "ffmpeg -loglevel error -y -f lavfi -i color=c=0x%06X:s=%dx%d -frames:v 1 %s",
+                  rgb, w, h, file.c_str());
+    ASSERT_EQ(std::system(cmd), 0) << cmd;
+}
+
+}  // namespace
+
+// The preview window at (256, 124) reference units: at W 1024 in the frame, at W 640 (a
+// copy into a texture with that layout) at (160, 77.5); the sliders show frame volume / 5.
+TEST_F(EscapeStoreTest, TheMenuFramePlacesItsPicturesAndSliders)
+{
+    constexpr unsigned kHouse = 0x3080C0;
+    SolidPicture(*game_ / "Global/House.jpg", kHouse, 512, 512);
+    fs::copy_file(*game_ / "Global/Menu64.jpg", *game_ / "Global/Polzunok.jpg", fs::copy_options::overwrite_existing);
+    const fs::path frames = *game_ / "slider";
+    fs::create_directories(frames);
+    std::string film = std::string(VELM_BINARY_DIR) + "/tools/velm-bink " + (*game_ / "Global/a_Polzunok.bik") +
+                       " --fps 15";
+    for (int k = 0; k < 21; ++k) {
+        const fs::path png = frames / ("f" + std::to_string(k) + ".png");
+        SolidPicture(png, unsigned(k * 12) << 16 | 0x00C828, 64, 16);
+        film += " " + png.string();
+    }
+    ASSERT_EQ(std::system((film + " > /dev/null").c_str()), 0);
+
+    Show(".\\Puzzle_Audio");
+    ASSERT_NE(Quest_3D.Menu.PolzunokDDD, nullptr);
+    ASSERT_NE(Quest_3D.Menu.PreviewTex.Get_Texture(), nullptr);
+    Glb::X_x = Glb::Y_y = 900;
+    host::test::CaptureFrames(true);
+    struct Case {
+        int volume;
+        int frame;
+    };
+    for (const Case& c : {Case{100, 20}, Case{47, 9}, Case{0, 0}}) {
+        Glb::Sound_MP3Volume = Glb::Sound_Volume = Glb::Env_Volume = c.volume;
+        host::test::AdvanceClock(0.02);
+        host::test::Frame frame;
+        Quest_3D.Render();
+        host::test::TakePresentedFrame(frame);
+        const std::uint32_t slider = Texel(Quest_3D.Menu.PolzunokTex.Get_Texture(), 8, 8);
+        EXPECT_NEAR(int((slider >> 16) & 0xFF), c.frame * 12, 10) << c.volume << std::hex << " " << slider;
+        EXPECT_TRUE(Near(frame.At(256 + 8, 124 + 8) & 0xFFFFFF, kHouse)) << std::hex << frame.At(264, 132);
+        EXPECT_FALSE(Near(frame.At(256 - 8, 124 + 8) & 0xFFFFFF, kHouse));
+        EXPECT_FALSE(Near(frame.At(256 + 8, 124 - 8) & 0xFFFFFF, kHouse));
+    }
+    host::test::CaptureFrames(false);
+
+    QScreenLayoutStruct layout640{};
+    layout640.Init(640);
+    ASSERT_EQ(Quest_3D.CopyScreen2Texture(&layout640), 1);
+    IDirect3DTexture8* dump = Quest_3D.ScreenDumpTex.Get_Texture();
+    EXPECT_TRUE(Near(Texel(dump, 160 + 6, 78 + 6) & 0xFFFFFF, kHouse)) << std::hex << Texel(dump, 166, 84);
+    EXPECT_FALSE(Near(Texel(dump, 160 - 6, 78 + 6) & 0xFFFFFF, kHouse));
+    EXPECT_TRUE(Near(Texel(dump, 160 + 318, 78 + 318) & 0xFFFFFF, kHouse));  // 512 * 0.625 = 320
+    EXPECT_FALSE(Near(Texel(dump, 160 + 324, 78 + 318) & 0xFFFFFF, kHouse));
+    fs::remove(*game_ / "Global/House.jpg");
+    fs::remove(*game_ / "Global/a_Polzunok.bik");
+}
+
+// The start animation is made by the first menu load of the run only: while it plays every
+// key and the mouse are taken; once played it is gone and later menus show the circle.
+TEST_F(EscapeStoreTest, TheStartAnimationPlaysOncePerRun)
+{
+    fs::copy_file(*game_ / "media/Fire.bik", *game_ / "Global/a_StartMenu.bik", fs::copy_options::overwrite_existing);
+    QMenuClass::CommonLoadCount = 0;
+    Show(".\\Puzzle_Menu");
+    ASSERT_NE(Quest_3D.Menu.StartMenuDDD, nullptr);
+    EXPECT_GE(Quest_3D.StartAVIs.GetIndex(Quest_3D.Menu.StartMenuDDD), 0);
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\010";
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Escape(), 0);
+    EXPECT_EQ(Key('A'), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    for (int i = 0; i < 40 && Quest_3D.Menu.StartMenuDDD; ++i) {
+        host::test::AdvanceClock(0.05);
+        Quest_3D.Render();
+    }
+    EXPECT_EQ(Quest_3D.Menu.StartMenuDDD, nullptr);
+    EXPECT_EQ(Quest_3D.Menu.StartMenuTex.Get_Texture(), nullptr);
+    EXPECT_NE(Key('A'), 0);
+
+    Show(".\\010");
+    EXPECT_EQ(Quest_3D.Menu.VortexTex.Get_Texture(), nullptr);  // released with the menus
+    Show(".\\Puzzle_Menu");
+    EXPECT_EQ(Quest_3D.Menu.StartMenuDDD, nullptr);
+    EXPECT_NE(Quest_3D.Menu.VortexTex.Get_Texture(), nullptr);
+    fs::remove(*game_ / "Global/a_StartMenu.bik");
+}
