@@ -97,9 +97,9 @@ BOOL QDX9_Cube::Render()
 
     QDX9_Cube::PostRender();
 
-    // The mouse: a film keeps it to itself. (So does the main menu's start animation,
-    // which comes with the menu screens.)
+    // The mouse: a film keeps it to itself, and so does the main menu's start animation.
     if (FullScrAnim.AVI) return TRUE;
+    if (Menu.VortexTex.Get_Texture() && Menu.StartMenuDDD) return TRUE;
     if (Check_Mouse()) return TRUE;
     if (!MouseState.isMouseOn) return TRUE;
     if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) return TRUE;

@@ -79,8 +79,15 @@ protected:
 TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
 {
     ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    // No save yet: the Load button is off.
+    QCellClass* load = Quest_3D.ScriptManager.Scene.Cells.GetCellByName("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->Active, 0);
+    Frames(2);
+    ClickAt(800, 140);  // New game
     EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.101.load", "demo.101.firstvisit"}));
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.menu.newgame", "demo.101.load", "demo.101.firstvisit"}));
     Frames(2);
 
     ClickAt(1440, 720);  // the corridor door on RIGHT
@@ -160,3 +167,33 @@ TEST_F(DemoTest, TheDeskGivesTheKey)
 }
 
 }  // namespace
+
+// Escape leaves the lobby for the main menu and comes back to it; the settings screens go
+// up the tree one level at a time.
+TEST_F(DemoTest, EscapeAndTheMenuTree)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    Frames(2);
+    ClickAt(800, 140 + 3 * 72);  // Settings
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    ClickAt(800, 140 + 72);  // Audio
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Audio");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"!!! Exit in to Menu!", "demo.menu.settings", "demo.settings.audio",
+                                        "demo.audio.load", "demo.settings.load", "demo.menu.load",
+                                        "      after Load(TRUE);"}));
+}
