@@ -81,7 +81,7 @@ BOOL QDX9_Cube::Render()
             device->SetViewport(&pLayout->ViewportPicture);
         }
         if (pOnRender) (this->*pOnRender)(0);
-        // (The inventory panel and the notebook opening animation come with their screens.)
+        DrawFrameOverlay();
         OnClose_PlayAVI_Sinhro_With_Sprite();
         DeleteFinishedMoovedAVIs();
         if (FAILED(device->EndScene())) WriteLog("Error Glb::g_d3d_device->EndScene()!!\n");
