@@ -108,5 +108,7 @@ int main()
 
     Quest_3D.Release();
     DestroyWindow(Glb::hWnd);
+    // The exit still writes log lines: not into the folder about to go.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     return Run("rm -rf " + d) && loaded && sprites == kSprites ? 0 : 1;
 }

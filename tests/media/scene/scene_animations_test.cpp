@@ -3,6 +3,9 @@
 #include "media/sound/sound_track.h"
 #include "media/subtitles.h"
 #include "media/video/avi_class.h"
+#include "../../support/sound_test_support.h"
+
+#include <cmath>
 
 namespace {
 
@@ -27,6 +30,7 @@ protected:
              "2=PlayAVI_Revers(anim.bik,,0,0,FRONT);\n"
              "3=PlayAVI(missing.bik,,0,0,FRONT);\n"
              "4=PlayAVI(anim.bik,,0,0,RIGHT);\n"
+             "8=PlayAVI(anim.bik,tick.wav,100,200,LEFTT);\n"
              "}\n"
              "&Fon_Animate\n"
              "{\n"
@@ -39,6 +43,8 @@ protected:
              "6=PlayAVI(anim.bik,,0,0,FRONT);\n"
              ":(FRONT,0,10,100,200)\n"
              ":(LEFTT,10,20,50,60);\n"
+             "9=PlayAVI(anim.bik,tick.wav,0,0,FRONT);\n"
+             ":(FRONT,0,10,100,200);\n"
              "}\n"},
             {"a.ppm", Ppm(2, 2, 0xC01010)},
             {"anim.bik", Bink(32, 32, {40, 80, 120, 160, 200})},
@@ -46,6 +52,8 @@ protected:
             {"door_a.bik", Bink(16, 16, {235}, 255)},
         });
         WriteWholeFile(GamePath() + "/subs.txt", "StartCadr:0,EndCadr:10\nline\n");
+        const auto wav = soundtest::Wav(soundtest::Sine(4410, 44100, 0.5), 1, 44100);
+        WriteWholeFile(GamePath() + "/tick.wav", std::string(wav.begin(), wav.end()));
     }
 
     void SetUp() override
@@ -283,6 +291,52 @@ TEST_F(SceneAnimationsTest, AnAnimationsSubtitlesAreDrawnWhileItPlays)
         for (int x = 0; x < 1024; ++x)
             if ((frame.At(x, y) & 0xFFFFFF) == 0xC8C8C8) ++lit;
     EXPECT_GT(lit, 10);
+}
+
+// Without a sound device the track of an animation cannot sound: it is given up, and the
+// animation plays silent. With one, a played or moving animation's track goes to the sound
+// list and the animation to the sound queue; its direction is its place on its face in a
+// cube scene, none (1000) on a flat screen, and 0 for a moving one (its path places it).
+TEST_F(SceneAnimationsTest, AnAnimationsSoundGoesToTheSoundListOrIsGivenUp)
+{
+    ASSERT_EQ(Quest_3D.PlayAVI(8), 1);
+    EXPECT_EQ(Played()[0]->SoundTrack, nullptr);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+    EXPECT_EQ(Quest_3D.Sound.StartSoundAVIs.Size(), 0);
+
+    soundtest::UseLoopback();
+    ASSERT_TRUE(Quest_3D.InitDirectSound());
+    struct Case {
+        int puzzle;
+        int direction;
+    };
+    const double onFace = GetSoundDirection4FacePoint(LEFTT, 100, 200, 32, 32);
+    const Case cases[] = {{0, int(std::floor(2.0 * onFace + 0.5))}, {1, 2000}};
+    for (const Case& c : cases) {
+        Quest_3D.isPuzzleScreen = c.puzzle;
+        ASSERT_EQ(Quest_3D.PlayAVI(8), 1);
+        QAVIClass* avi = Played()[Played().Size() - 1];
+        ASSERT_NE(avi->SoundTrack, nullptr) << c.puzzle;
+        EXPECT_EQ(avi->SoundTrack->isFon, 0);
+        EXPECT_EQ(avi->SoundTrack->Direction, c.direction) << c.puzzle;
+        EXPECT_GE(Quest_3D.Sound.Sounds.GetIndex(avi->SoundTrack), 0);
+        EXPECT_GE(Quest_3D.Sound.StartSoundAVIs.GetIndex(avi), 0);
+    }
+    EXPECT_NE(cases[0].direction, 2000);
+    Quest_3D.isPuzzleScreen = 0;
+    ASSERT_EQ(Quest_3D.PlayMoovedAVI(9, nullptr), 1);
+    ASSERT_NE(Moving()[0]->SoundTrack, nullptr);
+    EXPECT_EQ(Moving()[0]->SoundTrack->Direction, 0);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 3);
+
+    // The moving animation's sound ends first: the track goes, the animation plays on
+    // without one, and the frames that place the sounds pass it by.
+    Quest_3D.pOnRender = &QDX9_Cube::OnRenderCubeScene;
+    Quest_3D.Sound.Sounds.DeleteElem(Quest_3D.Sound.Sounds.GetIndex(Moving()[0]->SoundTrack));
+    EXPECT_EQ(Moving()[0]->SoundTrack, nullptr);
+    for (int i = 0; i < 5; ++i) FrameAfter(0.02);
+    Quest_3D.Sound.Sounds.Clear();
+    Quest_3D.ReleaseDirectSound();
 }
 
 }  // namespace
