@@ -95,7 +95,11 @@ BOOL QDX9_Cube::Render()
     if (FullScrAnim.AVI) return TRUE;
     if (Check_Mouse()) return TRUE;
     if (!MouseState.isMouseOn) return TRUE;
-    if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) return TRUE;
+    if (IsPanelOpen()) {
+        if (Check_Mouse_In_PredmetsPanel()) return TRUE;
+    } else if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) {
+        return TRUE;
+    }
     Check_Mouse_Right_Button_Press();
     MouseState.ButtonState = 0;
     return TRUE;
