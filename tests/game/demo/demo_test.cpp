@@ -172,3 +172,28 @@ TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
     EXPECT_TRUE(ContainsInOrder(Log(), {"demo.notebook.load"}));
     EXPECT_EQ(Quest_3D.NoteBook.PageFileName, "Screen0001.jpg");
 }
+
+// Thirteen owned items: the right arrow shows the last twelve, the left arrow the first.
+TEST_F(DemoTest, ThePanelScrollsThirteenItems)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    WaitForTheBook();
+    QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
+    for (const char* name : {"Fuse", "Tape", "Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06",
+                             "Valve07", "Valve08", "Valve09", "Valve10"})
+        ASSERT_EQ(items.GetVariableByName(name)->Set("TRUE"), 1) << name;
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    for (int i = 0; i < items.Size(); ++i) {
+        QPredmetClass* item = items.GetPredmet(i);
+        if (item->Equals("TRUE")) EXPECT_NE(item->pSprite, nullptr) << item->Name;
+    }
+    PanelCursorTo(830);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
+    PanelCursorTo(10);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
+    Press(1);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
+}
