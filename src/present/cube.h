@@ -7,6 +7,7 @@
 #include "platform/d3dx8/d3dx8_core.h"
 #include "media/cube_anim_sound.h"
 #include "present/menu.h"
+#include "media/sprite.h"
 
 #include <map>
 #include <set>
@@ -18,6 +19,9 @@ class QAVIClass;
 class QCellClass;
 class QPredmetsPanelClass;
 class QSpriteClass;
+class QPredmetClass;
+class QPlay_AVIClass;
+class QScriptManagerClass;
 class QScenaAVIsClass;
 
 // The handlers the frame calls through: a render handler draws the current screen (with
@@ -66,18 +70,31 @@ struct GameAnimateWithAlphaStruct {
     std::map<const QTexture*, const QAVIClass*> PoolOwners;  // pointers only compared
 };
 
-// The notebook screen's state: its page file, its directory, the page shown and the
-// notebook screens the player has enabled. (Its page sprite comes with the sprites.)
+// The page picture of the notebook: empty, hidden and not loaded until a page is shown.
+class QNoteBookPageSprite : public QSpriteClass {
+public:
+    QNoteBookPageSprite() : QSpriteClass(D3DFMT_X8R8G8B8, 0, 0, 0, nullptr) {}
+};
+
+// The notebook screen's state: its page picture and file, its directory, the page shown
+// and the notebook screens the player has enabled.
 class QNoteBookClass {
 public:
     QNoteBookClass();
     virtual ~QNoteBookClass() = default;
+    // Releases the page picture and forgets its file.
     void Release();
+    // Copies the page at CurrPage (kept within the enabled screens) into the target's page
+    // rectangle; with no screen enabled, the first sprite of the scene shown instead.
+    void Show(QScriptManagerClass* scriptManager, IDirect3DTexture8* target);
 
+    QNoteBookPageSprite PageSprite;
     std::string PageFileName;
     std::string NoteBookDir;
-    int CurrPage = 0;
+    unsigned int CurrPage = 0;
     QNumsArrayClass EnabledScreenNums{100};
+    // The scene sprites the empty notebook takes its picture from.
+    QSpriteArrayClass* pSceneSprites = nullptr;
 };
 
 struct QClickViewOffsetStruct {
@@ -137,6 +154,17 @@ public:
     // own and the camera put straight at the centre.
     int LoadPuzzleSteps(const char* name, int fromSave);
 
+    // ---- The frame overlays: the open inventory panel, the notebook opening animation ----
+    void OnRenderPredmetsPanel();
+    D3DXMATRIX OnMouseMove_PredmetsPanel(double* px, double* py, int dX, int dY);
+    void DrawPredmetAnimate(QAVIClass* a);
+    void DrawPredmetDescription(QPredmetClass* item);
+    void DrawNoteBookBINK();
+    // The overlay step of a frame: the panel when open, else the notebook animation.
+    void DrawFrameOverlay();
+    // Starts the notebook opening animation: 2 when it started, 0 when not.
+    int PlayNotebookBINK();
+
     // The render handlers.
     void OnRenderCubeScene(int toTexture);
     void OnRenderPuzzleScreen(int toTexture);
@@ -190,6 +218,7 @@ public:
 
     QNoteBookClass NoteBook;
     QMenuClass Menu;
+    QPlay_AVIClass* NoteBookBINK = nullptr;  // the notebook opening animation while it plays
     QMesh mesh_Anim;
     QNumsArrayClass OldNoteBookScreenNums{100};  // the enabled notebook screens when the script run began
     QOnRenderFunc pOnRender = nullptr;

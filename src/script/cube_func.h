@@ -161,6 +161,8 @@ public:
     QFUNC(F_EnableNotebookScreen);
     QFUNC(F_CloseNotebook);
     QFUNC(F_EnableNotebookScreen_Immediately);
+    // Notebook_Next (1) and Notebook_Prev (-1): the page moved, the page sound plays.
+    void TurnNotebookPage(int step, const char* who);
 
     // New game, save, load and the list of saves.
     QFUNC(F_NewGame);
