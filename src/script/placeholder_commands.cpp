@@ -11,14 +11,6 @@
         return FUNC_NEXT;                                             \
     }
 
-NOT_BUILT(F_Puzzle105_First_Init)
-NOT_BUILT(F_Puzzle105_Draw)
-NOT_BUILT(F_Cell_OnPress_Puzzle105_R)
-NOT_BUILT(F_Cell_OnPress_Puzzle105_GRichag)
-NOT_BUILT(F_Cell_OnPress_Puzzle105_Z)
-NOT_BUILT(F_Cell_OnPress_Puzzle105_Joystick)
-NOT_BUILT(F_Puzzle105_Check_Exit)
-NOT_BUILT(F_Puzzle_Kuku_Center)
 NOT_BUILT(F_Pzl_Video_Col)
 NOT_BUILT(F_Pzl_Video_ResLeft)
 NOT_BUILT(F_Pzl_Video_ResRght)
