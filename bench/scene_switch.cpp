@@ -156,8 +156,10 @@ int main()
     std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "%s/dump.log", dir);
     Quest_3D.~QDX9_Cube_func();
     new (&Quest_3D) QDX9_Cube_func();
-    // Present paces to the display by sleeping; under the test clock it does not.
+    // Present paces to the display by sleeping; under the test clock it does not. A game
+    // running meanwhile must not count as this program's other instance.
     host::test::UseManualClock(true);
+    host::test::SetLockFolder(dir);
     Glb::ResolutionNum = 2;
     Glb::ScreenBitsNum = 1;
     if (!Quest_3D.CreateAppWindow(2) || !Quest_3D.CreateDirect3D() || !Quest_3D.InitDirect3DDevice(2, 1)) return 1;
@@ -202,6 +204,8 @@ int main()
     }
     Quest_3D.Release();
     DestroyWindow(Glb::hWnd);
+    // The exit still writes log lines: not into the folder about to go.
+    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
     std::string clean = std::string("rm -rf ") + dir;
     return std::system(clean.c_str()) == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "media/cube_anim_sound.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 class QDX9_Cube;
@@ -214,6 +215,8 @@ private:
     // The steps the frame passes share.
     QScenaAVIsClass* ScenaAVIs();
     bool FacesScaled() const;
+    bool HasCubeFace(const QAVIClass* a);
+    std::set<const QAVIClass*> FacelessAVIsTold;  // pointers only compared; emptied by every scene load
     void BeginAnimationPass(int toTexture);
     void AdvanceList(QAVIArrayClass& list, bool background, bool cube);
     void ResumeAfterSuspension(int wasQueried, QAVIClass* a);

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 
 namespace {
 
@@ -21,18 +20,6 @@ struct QVertex {
     float u, v;
 };
 static_assert(sizeof(QVertex) == 32);
-
-// An animation whose face is not one of the six would index past the faces: it is left
-// out, and said once.
-bool HasCubeFace(const QAVIClass* a)
-{
-    if (a->Face >= 0 && a->Face <= 5) return true;
-    static std::set<const void*> told;
-    if (told.insert(a->Video).second)
-        WriteLog("QDX9_Cube: animation %d (%s) has no cube face (%d): not drawn\n", a->numAVI,
-                 a->Video ? a->Video->FileName : "", a->Face);
-    return false;
-}
 
 }  // namespace
 
@@ -94,6 +81,16 @@ bool GameAnimateWithAlphaStruct::TakePoolTex(const QTexture* texture, const QAVI
 QScenaAVIsClass* QDX9_Cube::ScenaAVIs()
 {
     return &SceneMedia;
+}
+
+bool QDX9_Cube::HasCubeFace(const QAVIClass* a)
+{
+    if (a->Face >= 0 && a->Face <= 5) return true;
+    // Left out of the cube frame (it would index past the faces), and said once a scene.
+    if (FacelessAVIsTold.insert(a).second)
+        WriteLog("QDX9_Cube: animation %d (%s) has no cube face (%d): not drawn\n", a->numAVI,
+                 a->Video ? a->Video->FileName : "", a->Face);
+    return false;
 }
 
 bool QDX9_Cube::FacesScaled() const { return std::fabs(FaceTexScaleX - 1.0f) > kUnscaled; }

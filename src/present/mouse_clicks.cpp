@@ -151,6 +151,7 @@ int QDX9_Cube::Check_Mouse()
     QVariableClass* v = ScriptManager.Globals.Variables.GetVariableByName(PlayAVI_CheckFrameRangeData.VarName);
     if (!v) return 0;
     v->Set("TRUE");
+    ForgetAnimation(a);
     avis->Play_AVIs.DeleteElem(avis->Play_AVIs.GetIndex(a));
     PlayAVI_CheckFrameRangeData.isActive = 0;
     Run_Script();

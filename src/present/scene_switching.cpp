@@ -127,6 +127,7 @@ int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewO
     ReleaseLeftScreenMedia();
     PlaceholderStep("QMenuClass::Release");
     FaceTexScaleX = FaceTexScaleY = 1.0f;
+    FacelessAVIsTold.clear();
 
     if (!LoadSceneDescription(name)) return -1;
     SetEdgeCursors();

@@ -245,6 +245,28 @@ TEST_F(SceneRoadTest, APuzzleScreenShowsItsPicture)
     EXPECT_EQ(frame.At(512, 8) & 0xFFFFFF, 0u);
 }
 
+// An animation whose face is none of the six is left out of the cube frame, said once; the
+// others are still drawn, on unscaled and on scaled faces.
+TEST_F(SceneRoadTest, AnAnimationWithoutACubeFaceIsSkippedAndLoggedOnce)
+{
+    for (const char* scene : {".\\001", ".\\002"}) {
+        ASSERT_EQ(Quest_3D.LoadScene(scene, 480, 360, nullptr), 0);
+        Quest_3D.RunScript = nullptr;
+        QAVIClass* lost = SizedAnimation(3, 64, 64);
+        lost->Face = 7;
+        lost->StartTime = 1e9f;  // never ends
+        Quest_3D.SceneMedia.Play_AVIs.Add(lost);
+        FrameAfter(0.02);
+        FrameAfter(0.02);
+        const std::vector<std::string> log = Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "QDX9_Cube: animation 3 (sized_64x64.bik) has no cube face (7): not drawn"),
+                  1)
+            << scene;
+        Quest_3D.SceneMedia.Play_AVIs.Clear();
+        std::remove((*game_ / "dump.log").c_str());
+    }
+}
+
 // The handler and the flags by the screen's name, whatever its case.
 TEST_F(SceneRoadTest, TheScreenKindChoosesTheHandler)
 {
@@ -320,6 +342,27 @@ TEST_F(SceneRoadTest, CellSpacePointsAndPoolLimits)
         for (int i = 0; i < p.count; ++i) EXPECT_EQ(pools.GetCurrTex4AVI(a.get()), p.first + i) << p.w << "x" << p.h;
         EXPECT_EQ(pools.GetCurrTex4AVI(a.get()), nullptr) << p.w << "x" << p.h;
     }
+    // An entry that another animation had before holds the other's picture.
+    std::unique_ptr<QAVIClass> first(SizedAnimation(1, 64, 64)), second(SizedAnimation(2, 64, 64));
+    EXPECT_TRUE(pools.TakePoolTex(&pools.Tex128x128[0], first.get()));
+    EXPECT_FALSE(pools.TakePoolTex(&pools.Tex128x128[0], first.get()));
+    EXPECT_TRUE(pools.TakePoolTex(&pools.Tex128x128[0], second.get()));
+}
+
+// Load_Fon: a '$' name is the game's own file under Global; a picture that cannot be loaded
+// leaves no background name on a plain screen.
+TEST_F(SceneRoadTest, ThePuzzleBackgroundComesFromTheGameOrTheScenePack)
+{
+    ASSERT_EQ(Quest_3D.LoadPuzzle(".\\Puzzle_Dial"), 0);
+    Quest_3D.RunScript = nullptr;
+    char file[] = "$\\TEMPTex.jpg";
+    char none[] = "";
+    Quest_3D.F_Load_Fon(file, none, none, none);
+    EXPECT_EQ(std::string(Quest_3D.PuzzleFonName), Quest_3D.ScriptManager.BaseDir + "\\Global\\TEMPTex.jpg");
+    char missing[] = "Nowhere.jpg";
+    Quest_3D.F_Load_Fon(missing, none, none, none);
+    EXPECT_EQ(std::string(Quest_3D.PuzzleFonName), "");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"Load_Puzzle_Background() : Error \"Load_Fon(Nowhere.jpg)\""}));
 }
 
 // The cursor over an exit cell shows the cell's direction, over another cell the active
@@ -428,18 +471,26 @@ TEST_F(SceneRoadTest, AFrameRangeClickCountsOnlyInsideItsRange)
     EXPECT_EQ(check.isActive, 0);
 }
 
-// The cross-fade starts from the line before: from black after Fade, else from the screen.
+// The cross-fade starts from the line before: from black after Fade, from the film's last
+// frame (which the FRONT texture holds) after a film, else from the screen (here RIGHT).
 TEST_F(SceneRoadTest, TheCrossFadeStartsFromThePreviousLinesWord)
 {
-    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 480, 360, nullptr), 0);
+    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 720, 360, nullptr), 0);
     Quest_3D.RunScript = nullptr;
+    Glb::Speed_X = Glb::Speed_Y = 0;
     FrameAfter(0.02);
     struct Case {
         const char* before;  // null: the command is the first line
-        bool black;
+        std::uint32_t colour;
     };
-    for (const Case& c : {Case{nullptr, false}, Case{"Fade(30)", true}, Case{"fade(30)", true},
-                          Case{"Fdae(30)", false}, Case{"Dump(x", false}}) {
+    const Case cases[] = {{nullptr, kFaceColours[RIGHT]},
+                          {"Fade(30)", 0},
+                          {"fade(30)", 0},
+                          {"Fdae(30)", kFaceColours[RIGHT]},
+                          {"Dump(x", kFaceColours[RIGHT]},
+                          {"PlayFullScreenAVI(x)", kFaceColours[FRONT]},
+                          {"PlayFullScreenAVI_Transfuse(x)", kFaceColours[FRONT]}};
+    for (const Case& c : cases) {
         QScriptBlockClass block;
         block.StrList.Lines = {c.before ? c.before : "LoadScene(.\\001,F)", "LoadScene(.\\001,F)"};
         Quest_3D.RunScript = &block;
@@ -447,10 +498,7 @@ TEST_F(SceneRoadTest, TheCrossFadeStartsFromThePreviousLinesWord)
         Quest_3D.StartTransfuseFromPreviousLine();
         const RECT& r = Quest_3D.FullScrAnim.Rect;
         const std::uint32_t got = Texel(Quest_3D.TEMPTex.Get_Texture(), (r.left + r.right) / 4, (r.top + r.bottom) / 4);
-        if (c.black)
-            EXPECT_TRUE(Near(got & 0xFFFFFF, 0)) << c.before << std::hex << " " << got;
-        else
-            EXPECT_TRUE(Near(got & 0xFFFFFF, kFaceColours[FRONT])) << (c.before ? c.before : "first") << std::hex << " " << got;
+        EXPECT_TRUE(Near(got & 0xFFFFFF, c.colour)) << (c.before ? c.before : "first") << std::hex << " " << got;
         Quest_3D.RunScript = nullptr;
     }
     EXPECT_TRUE(ContainsInOrder(Log(), {"QStr_Get_Func_name(Dump(x): Error!: not find )!"}));
