@@ -295,3 +295,37 @@ TEST_F(Puzzle105Test, TheWayBackRunsAndTheExitGoesOn)
     EXPECT_EQ(Rings(), (std::vector<int>{3, 0, 1, 2}));
     EXPECT_EQ(exit->Script.StrList.Lines.size(), 2u);
 }
+
+// The whole puzzle through the interpreter, as clicks on the cells run it: the first switch
+// found, the joystick dragged to its left end, and the screen left through the way back.
+TEST_F(Puzzle105Test, PlayedThroughTheCellScripts)
+{
+    auto click = [&](const char* name) {
+        QCellClass* cell = Cell(name);
+        ASSERT_NE(cell, nullptr) << name;
+        scripttest::Start(*main_, &cell->Script);
+    };
+    for (const char* name : {"R1", "R2", "R3", "R4", "Lever", "R3", "R4", "R2", "R1", "S1"}) click(name);
+    EXPECT_EQ(G("Pzzl105_Z1"), "TRUE");
+    EXPECT_EQ(main_->Pzl105_Mode, 0);
+    EXPECT_EQ(main_->RunScript, nullptr);
+
+    // The rings stand at (0, 1, 2, 3): not home, so the joystick waits for mode 3.
+    for (const char* name : {"Lever", "R1", "R2", "R3", "R4"}) click(name);
+    click("Joystick");
+    ASSERT_NE(main_->Pzl105_JoystickAVI, nullptr);
+    main_->MouseState.ButtonState = 1;
+    double x = 337.6, y = 165.9;
+    main_->OnMouseMove_Puzzle105_Joystick(&x, &y, -10, 0);
+    main_->OnMouseMove_Puzzle105_Joystick(&x, &y, -40, 0);
+    EXPECT_EQ(G("A"), "1");
+    EXPECT_EQ(main_->pOnMouseMove, &QDX9_Cube::OnMouseMove_Puzzle);
+    ASSERT_GE(main_->drawn.size(), 2u);
+    EXPECT_EQ(main_->drawn.back().frame, 0u);
+
+    click("Exit_105_1");
+    EXPECT_EQ(G("B"), "7");
+    EXPECT_EQ(main_->Pzl105_Mode, 0);
+    EXPECT_EQ(Rings(), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(main_->RunScript, nullptr);
+}

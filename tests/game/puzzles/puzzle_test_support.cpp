@@ -108,10 +108,11 @@ void PuzzleTest::TearDownTestSuite()
 
 void PuzzleTest::SetUp()
 {
-    Glb::ResolutionNum = 0;
     chdir_ = std::make_unique<ScopedChdir>(game_->path());
     main_ = std::make_unique<RecordingMain>();
     ASSERT_EQ(main_->ScriptManager.isLoadError, 0);
+    // The object reads the game's settings: the screen is 640 wide unless a test says otherwise.
+    Glb::ResolutionNum = 0;
     log_ = std::make_unique<scripttest::Log>();
     host::test::UseManualClock(true);
 }
