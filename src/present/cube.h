@@ -271,6 +271,8 @@ public:
     // The cursor-move handlers of flat screens.
     D3DXMATRIX OnMouseMove_Puzzle(double* x, double* y, int dX, int dY);
     D3DXMATRIX OnMouseMove_Menu(double* x, double* y, int dX, int dY);
+    // The width in pixels of the screen being drawn.
+    int ScreenWidthOfLayout() const;
     // 1 when the last LoadScene or LoadPuzzle got as far as emptying the scene shown, so a
     // failure left no scene behind; 0 when it failed before.
     int LastLoadClearedScene = 0;
@@ -307,7 +309,6 @@ private:
     void ResumeAfterSuspension(int wasQueried, QAVIClass* a);
     void QueueAnimSound(QAVIClass* a);
     HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
-    int ScreenWidthOfLayout() const;
     bool IsPanelOpen() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
