@@ -33,36 +33,3 @@ void QDX9_Cube::DrawFrontPicture(int menu, int toTexture)
     if (!toTexture && !Cursor.isCursorHidden) Cursor.Draw(sprite);
 }
 
-void QDX9_Cube::OnRenderPuzzleScreen(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderPuzzleScreen");
-    DrawFrontPicture(0, toTexture);
-}
-
-void QDX9_Cube::OnRenderAlphaPuzzleScreen(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderAlphaPuzzleScreen");
-    DrawFrontPicture(0, toTexture);
-}
-
-void QDX9_Cube::RenderPuzzleAVIs()
-{
-    PlaceholderStep("QDX9_Cube::RenderPuzzleAVIs");
-}
-
-void QDX9_Cube::PlayLogoAnimation()
-{
-    PlaceholderStep("QDX9_Cube::PlayLogoAnimation");
-}
-
-D3DXMATRIX QDX9_Cube::OnMouseMove_Puzzle(double*, double*, int, int)
-{
-    PlaceholderStep("QDX9_Cube::OnMouseMove_Puzzle");
-    return Glb::matWorld;
-}
-
-D3DXMATRIX QDX9_Cube::OnMouseMove_Menu(double*, double*, int, int)
-{
-    PlaceholderStep("QDX9_Cube::OnMouseMove_Menu");
-    return Glb::matWorld;
-}

@@ -79,6 +79,8 @@ void QDX9_Cube::StopAudioScreenSounds()
 
 void QDX9_Cube::ReleaseLeftScreenMedia()
 {
+    // A puzzle left (or rebuilt) while its part was held gives the clicks back.
+    EndPuzzleDrags();
     // The background animations go with the screen.
     ClearFonAVIs();
     Sound.Sounds.DeleteNoFonFinished();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct QStoreLoadInfoStruct;
+
 class QScriptManagerClass {
 public:
     // Reads "GlobalSettings.def", "Predmets.prd" and "Predmets.psp" of the game in the
@@ -43,9 +45,13 @@ public:
     void StoreScenaCellsCondition();
     // Puts the remembered states back onto the current scene's cells.
     void LoadScenaCellsCondition();
-    // The save games: a new pair of files from the record (1 when its text was written),
-    // and the pair the record's StoredNum selects read back into it (1 when read).
+    // Writes a new save game (its text and its screenshot) in "Saved" from the record.
+    // 1 when both files are in place (or the text alone, when the record has no
+    // screenshot or it could not be written); 0, with nothing new listed, when the text
+    // could not be written.
     int Save(QStoreLoadInfoStruct& info);
+    // Reads the save selected by info.StoredNum back into the record, the globals, the
+    // items and the remembered cells. 1 when it was read, 0 when it cannot be opened.
     int Load(QStoreLoadInfoStruct& info);
 
     // The remembered cells of the scene of that name (without regard to case), or null.

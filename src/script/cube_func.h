@@ -87,6 +87,19 @@ public:
     QFUNC(F_Cell_OnPress_Puzzle105_Joystick);
     QFUNC(F_Puzzle105_Check_Exit);
     QFUNC(F_Puzzle_Kuku_Center);
+    // The presses of puzzle 105's cells: each cuts the running script back to its own lines
+    // and appends the lines that play the press.
+    void OnPress_Puzzle105_R(int r);
+    void OnPress_Puzzle105_GRichag();
+    void OnPress_Puzzle105_Z(int n);
+    void OnPress_Puzzle105_Joystick();
+    // The cursor-move handler while the joystick is held.
+    D3DXMATRIX OnMouseMove_Puzzle105_Joystick(double* x, double* y, int dX, int dY);
+    // A temporary block that turns the puzzle back home and then leaves through "Exit_105_1".
+    QScriptBlockClass* Puzzle105_Build_Vozvrat_Script();
+    // The Kuku drag mode and its cursor-move handler.
+    void Puzzle_Kuku_Start();
+    D3DXMATRIX OnMouseMove_Puzzle_Kuku(double* x, double* y, int dX, int dY);
 
     // Animations, films, sprites and items.
     QFUNC(F_PlayAVI_CheckFrameRange);
@@ -161,6 +174,8 @@ public:
     QFUNC(F_EnableNotebookScreen);
     QFUNC(F_CloseNotebook);
     QFUNC(F_EnableNotebookScreen_Immediately);
+    // Notebook_Next (1) and Notebook_Prev (-1): the page moved, the page sound plays.
+    void TurnNotebookPage(int step, const char* who);
 
     // New game, save, load and the list of saves.
     QFUNC(F_NewGame);

@@ -17,6 +17,7 @@ constexpr size_t kArgumentSize = 252;
 
 void QDX9_Cube_func::Run_Script()
 {
+    OldNoteBookScreenNums.Copy(NoteBook.EnabledScreenNums);
     if (!RunScript) return;
     const unsigned call = ++Run_Script_Calls;
     // The buffers belong to this call, so that a command that runs the interpreter again
