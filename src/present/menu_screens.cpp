@@ -281,7 +281,7 @@ void QDX9_Cube::OnRenderMenuScreen(int toTexture)
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
 
     if (Glb::DirectInputMouse) GetMouseState(&Glb::Mouse_dX, &Glb::Mouse_dY);
-    if (pOnMouseMove) (this->*pOnMouseMove)(&Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
+    if (const QOnMouseMoveFunc move = pOnMouseMove) (this->*move)(&Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
     const float s = MenuScale();
     D3DXVECTOR2 scale(s, s);
     int cx = 0, cy = 0;
