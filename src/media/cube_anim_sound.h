@@ -29,7 +29,8 @@ public:
     int InitScriptManager() override;
     void Init() override;
     // Slots 10 to 12 start at this level.
-    virtual void DrawAVICadr() {}
+    // Draws frame n of the animation on a puzzle screen (the level above draws).
+    virtual void DrawAVICadr(QAVIClass* a, unsigned n) { (void)a; (void)n; }
     virtual void Run_Script() {}
     virtual int CopyScreen2Texture(QScreenLayoutStruct*) { return 1; }
 
@@ -129,6 +130,8 @@ public:
     // 2 when the film started (the script waits for its end), 0 otherwise.
     int StartFullScreenAnimate(const char* file, const char* text, const char* loopWord, const char* subTitresFile);
     void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
+    // The FRONT texture's strips beside the film's area blanked, the film's scale to the screen.
+    void PrepareFilmPicture();
     // The film handler of the level above is installed, the current one kept for the end.
     virtual void InstallFullScrAnimHandler() {}
 

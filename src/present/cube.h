@@ -126,6 +126,8 @@ public:
     // Up to four subtitle lines of the frame, centred below the picture band.
     void DrawSubTitres(int frame);
     void PlayLogoAnimation();
+    // The render handler of the screen and the overlay of the frame over it.
+    void RenderScene() override;
     // One step of the running wait: fades, cross-fade, cursor travel; at its end the script
     // goes on.
     void OnFadeStep();
@@ -142,7 +144,6 @@ public:
     void Store_Scene_2_ESC(int withScreenshot);
 
     // ---- The frame overlays: the open inventory panel, the notebook opening animation ----
-    void RenderScene() override;
     void OnRenderPredmetsPanel();
     D3DXMATRIX OnMouseMove_PredmetsPanel(double* px, double* py, int dX, int dY);
     void DrawPredmetAnimate(QAVIClass* a);
@@ -165,6 +166,13 @@ public:
     // The animation pass and the alpha puzzle layer's animations.
     void UpdateAVICadrs2Textures(int toTexture);
     void RenderPuzzleAVIs();
+    // The frame drawers of puzzle screens: the end frame burnt into the alpha layer, the
+    // current frame over the picture, and frame n for the built-in puzzles.
+    void DrawAVICadr2PuzzleTex(QAVIClass* a);
+    void DrawAVICadr2PuzzleSprite(QAVIClass* a);
+    void DrawAVICadr(QAVIClass* a, unsigned n) override;
+    // The direction cursors of the cells of the loaded screen.
+    void SetCellsCursors();
 
     // The passes of the cube-scene frame.
     D3DXMATRIX* UpdateCubeView();
@@ -259,6 +267,18 @@ private:
 
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
+    // The steps the flat screen handlers share.
+    bool DrawAnimationFrame(QAVIClass* a, unsigned n, const D3DXVECTOR2& at, const D3DXVECTOR2* scaling, bool blank);
+    bool BlankOpaqueCarrier();
+    D3DXVECTOR2 PuzzleOrigin() const;
+    D3DXVECTOR2 PuzzlePlaceOf(const QAVIClass* a) const;
+    D3DVIEWPORT8 AlphaPuzzleViewport() const;
+    void ClearFlatScreenBars();
+    void SetFlatScreenStates();
+    void DrawFlatCrossFade(const RECT& source);
+    void FlatScreenCursor();
+    // The subtitles of the played animation last started, while it plays its first pass.
+    void DrawPlayedSubTitres();
     // The separate sound track of a film, once; the film closed after its last frame, with
     // the screen, the noise and the script given back. 1 when it closed.
     void StartSeparateFilmSound();

@@ -53,6 +53,22 @@ void QDX9_Cube::DeleteFinishedMoovedAVIs()
     moving.DeleteFinished();
 }
 
+void QDX9_Cube::RenderScene()
+{
+    IDirect3DDevice8* device = Glb::g_d3d_device;
+    if (!device) return;
+    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
+    if (Glb::ScreenWidths[index] == 1280 && pLayout) {
+        // The 5:4 screen's rows below the 4:3 area.
+        const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
+        device->SetViewport(&strip);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
+        device->SetViewport(&pLayout->ViewportPicture);
+    }
+    if (pOnRender) (this->*pOnRender)(0);
+    DrawFrameOverlay();
+}
+
 BOOL QDX9_Cube::Render()
 {
     IDirect3DDevice8* device = Glb::g_d3d_device;
@@ -72,16 +88,7 @@ BOOL QDX9_Cube::Render()
     if (FAILED(device->BeginScene())) {
         WriteLog("Error Glb::g_d3d_device->BeginScene()!!\n");
     } else {
-        const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
-        if (Glb::ScreenWidths[index] == 1280) {
-            // The 5:4 screen's rows below the 4:3 area.
-            const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
-            device->SetViewport(&strip);
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
-            device->SetViewport(&pLayout->ViewportPicture);
-        }
-        if (pOnRender) (this->*pOnRender)(0);
-        DrawFrameOverlay();
+        QDX9_Cube::RenderScene();
         OnClose_PlayAVI_Sinhro_With_Sprite();
         DeleteFinishedMoovedAVIs();
         if (FAILED(device->EndScene())) WriteLog("Error Glb::g_d3d_device->EndScene()!!\n");

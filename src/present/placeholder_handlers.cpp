@@ -33,27 +33,10 @@ void QDX9_Cube::DrawFrontPicture(int menu, int toTexture)
     if (!toTexture && !Cursor.isCursorHidden) Cursor.Draw(sprite);
 }
 
-void QDX9_Cube::OnRenderPuzzleScreen(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderPuzzleScreen");
-    DrawFrontPicture(0, toTexture);
-}
-
-void QDX9_Cube::OnRenderAlphaPuzzleScreen(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderAlphaPuzzleScreen");
-    DrawFrontPicture(0, toTexture);
-}
-
 void QDX9_Cube::OnRenderMenuScreen(int toTexture)
 {
     PlaceholderStep("QDX9_Cube::OnRenderMenuScreen");
     DrawFrontPicture(1, toTexture);
-}
-
-void QDX9_Cube::RenderPuzzleAVIs()
-{
-    PlaceholderStep("QDX9_Cube::RenderPuzzleAVIs");
 }
 
 LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -61,26 +44,9 @@ LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     return QDX9_Cube_Core::OnWindowMessage(msg, wParam, lParam);
 }
 
-void QDX9_Cube::PlayLogoAnimation()
-{
-    PlaceholderStep("QDX9_Cube::PlayLogoAnimation");
-}
-
 void QDX9_Cube::Store_Scene_2_ESC(int)
 {
     PlaceholderStep("QDX9_Cube::Store_Scene_2_ESC");
-}
-
-D3DXMATRIX QDX9_Cube::OnMouseMove_Puzzle(double*, double*, int, int)
-{
-    PlaceholderStep("QDX9_Cube::OnMouseMove_Puzzle");
-    return Glb::matWorld;
-}
-
-D3DXMATRIX QDX9_Cube::OnMouseMove_Menu(double*, double*, int, int)
-{
-    PlaceholderStep("QDX9_Cube::OnMouseMove_Menu");
-    return Glb::matWorld;
 }
 
 int QDX9_Cube::Load(int isESC)

@@ -38,6 +38,9 @@ public:
             if (chdir(dir.c_str()) != 0) _exit(99);
             setenv("XDG_RUNTIME_DIR", lockFolder.c_str(), 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            // Under the leak checker, its note of the suppressions it used is not the program's.
+            const char* lsan = std::getenv("LSAN_OPTIONS");
+            setenv("LSAN_OPTIONS", (std::string(lsan ? lsan : "") + (lsan ? ":" : "") + "print_suppressions=0").c_str(), 1);
             for (const auto& [name, value] : env) {
                 if (value)
                     setenv(name.c_str(), value->c_str(), 1);
@@ -143,6 +146,9 @@ private:
     {
         pid_ = fork();
         if (pid_ == 0) {
+            // A sanitizer runtime preloaded for the tests would end the server's keyboard
+            // compiler with its leak report, and the server would refuse every client.
+            unsetenv("LD_PRELOAD");
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
@@ -365,6 +371,7 @@ TEST(Program, AWindowClosedOrDestroyedFromOutsideRunsTheShutDown)
     const Case cases[] = {
         {"destroyed (xdotool windowclose)", "windowclose"},
         {"closed by the window manager (xdotool windowquit)", "windowquit"},
+        {"its connection killed by the window manager (xdotool windowkill)", "windowkill"},
         {"Alt+F4", "key --window %s alt+F4"},
     };
     for (const Case& c : cases) {

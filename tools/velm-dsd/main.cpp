@@ -25,7 +25,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kUsage =
     "usage: velm-dsd OUT.dsd|OUT.ddd [--reverse] [--share] IMAGE...\n"
-    "       velm-dsd info FILE\n";
+    "       velm-dsd info FILE\n"
+    "Writes a frame-sequence file of one frame per image, in order, or lists a file's frames.\n"
+    "  --reverse   store the images last frame first (the table keeps frame order)\n"
+    "  --share     store identical images once\n";
 
 int Error(const std::string& message)
 {
@@ -150,7 +153,14 @@ int Write(const std::string& out, bool reverse, bool share, const std::vector<st
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("nothing to do");
+    if (args.empty())
+        return Usage("nothing to do: name the file to write and its images, or use info FILE to list one");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0].rfind("--", 0) == 0)
+        return Usage("the file to write comes first, before the options (" + args[0] + ")");
     if (args[0] == "info") {
         if (args.size() != 2) return Usage("info takes one file");
         return Info(args[1]);

@@ -48,6 +48,15 @@ int OnXError(Display* display, XErrorEvent* error)
     return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
 }
 
+// The window manager may also kill the connection itself (XKillClient): Xlib then exits the
+// process unless the exit handler returns. The connection is dead, so the window is gone.
+int OnXConnectionLost(Display*)
+{
+    g_windowGone = true;
+    return 0;
+}
+void OnXConnectionLostExit(Display*, void*) { g_windowGone = true; }
+
 // Xlib is SDL's, loaded by SDL itself: the handler goes in through the loaded library, so
 // the program links no X library of its own.
 void WatchX11Window(SDL_Window* window)
@@ -59,10 +68,19 @@ void WatchX11Window(SDL_Window* window)
     if (!xlib) return;
     using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
     auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(xlib, "XSetErrorHandler"));
+    using SetIOHandlerFn = XIOErrorHandler (*)(XIOErrorHandler);
+    auto setIOHandler = reinterpret_cast<SetIOHandlerFn>(dlsym(xlib, "XSetIOErrorHandler"));
+    using SetIOExitHandlerFn = void (*)(Display*, XIOErrorExitHandler, void*);
+    auto setIOExitHandler = reinterpret_cast<SetIOExitHandlerFn>(dlsym(xlib, "XSetIOErrorExitHandler"));
     dlclose(xlib);
     if (!setHandler) return;
     g_xWindow = info.info.x11.window;
     g_previousXErrorHandler = setHandler(OnXError);
+    // Older Xlib has no exit handler: there a killed connection still ends the process.
+    if (setIOHandler && setIOExitHandler) {
+        setIOHandler(OnXConnectionLost);
+        setIOExitHandler(info.info.x11.display, OnXConnectionLostExit, nullptr);
+    }
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 

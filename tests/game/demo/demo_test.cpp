@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -197,3 +199,61 @@ TEST_F(DemoTest, ThePanelScrollsThirteenItems)
     Press(1);
     EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
 }
+
+namespace {
+
+// The start shows the demo's logo film to its end before the first screen.
+TEST_F(DemoTest, TheLogoPlaysBeforeTheMenu)
+{
+    Quest_3D.PlayLogoAnimation();
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_EQ(Quest_3D.pOnRender, nullptr);
+    ASSERT_TRUE(Quest_3D.InitScriptManager());
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QDX9_Cube::PlayLogoAnimation(): <",
+                                        "  PostPresent_4FullAnim(): Close FullScrAnim", "demo.menu.load"}));
+}
+
+}  // namespace
+
+namespace {
+
+// One pixel of level 0 of a 32-bit texture, without its alpha.
+std::uint32_t TexturePixel(IDirect3DTexture8* texture, int x, int y)
+{
+    D3DLOCKED_RECT locked{};
+    RECT r{x, y, x + 1, y + 1};
+    if (!texture || texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
+    const std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits) & 0xFFFFFF;
+    texture->UnlockRect(0);
+    return value;
+}
+
+bool Near(std::uint32_t got, std::uint32_t want)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+// The lobby's desk: the drawer plays, the empty desk's picture replaces it in the FRONT
+// face, the key goes into the hand; the on-air lamp runs in the background.
+TEST_F(DemoTest, TheDeskGivesTheKey)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    WaitForTheBook();
+    Frames(2);
+    IDirect3DTexture8* front = Quest_3D.Env_Cube.textures[FRONT].Get_Texture();
+    const std::uint32_t lamp = TexturePixel(front, 640 + 120, 128 + 60);
+    EXPECT_TRUE(Near(lamp, 0xC02020) || Near(lamp, 0x602020)) << std::hex << lamp;
+    ClickAt(960, 840);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.101.desk"}));
+    QVariableClass* key = Quest_3D.ScriptManager.Predmets.GetVariableByName("Key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->Equals("FALSE"));
+    EXPECT_TRUE(Near(TexturePixel(front, 384 + 200, 640 + 110), 0x403020))
+        << std::hex << TexturePixel(front, 384 + 200, 640 + 110);
+    ClickAt(960, 840);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.101.desk", "demo.101.desk.empty"}));
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ Result RunTool(const TempDir& dir, const std::string& tool, const std::string& a
             ReadWholeFile(dir / "err.txt")};
 }
 
-const char* const kTools[] = {"velm-pack", "velm-scene", "velm-bink", "velm-dds", "velm-demo-gen"};
+const char* const kTools[] = {"velm-pack", "velm-scene", "velm-bink", "velm-dds", "velm-dsd", "velm-demo-gen"};
 
 }  // namespace
 
@@ -63,6 +63,11 @@ TEST(Tools, NameWhatWasWrongWithTheCommandLine)
         {"velm-dds", "a.png out.dds --format", "too many arguments, starting at: --format"},
         {"velm-dds", "--format", "this option needs a value: --format"},
         {"velm-dds", "a.png", "an input picture and an output file are needed"},
+        {"velm-dsd", "", "nothing to do: name the file to write and its images"},
+        {"velm-dsd", "--share out.dsd a.png", "the file to write comes first"},
+        {"velm-dsd", "out.avi a.png", "out.avi: the output must end in .dsd or .ddd"},
+        {"velm-dsd", "out.dsd --bogus a.png", "unknown option --bogus"},
+        {"velm-dsd", "info", "info takes one file"},
         {"velm-demo-gen", "", "velm-demo-gen: no command"},
         {"velm-demo-gen", "local x", "velm-demo-gen: unknown command: local"},
         {"velm-demo-gen", "global", "global takes one game directory"},
