@@ -89,7 +89,7 @@ public:
     char PuzzleFonName[256] = {};
     QOnMouseMoveFunc pOnMouseMove = nullptr;
     QPlay_AVIClass* Pzl105_JoystickAVI = nullptr;  // owned
-    QPlay_AVIClass* Pzl105_JoystickAVI2 = nullptr;  // not owned
+    QPlay_AVIClass* Pzl105_JoystickAVI2 = nullptr;  // owned
     int Pzl105_Mode = 0;
     int Pzl105_SelectedZ = 0;
     int Pzl105_Rings[4] = {};
@@ -103,9 +103,13 @@ public:
     D3DXVECTOR2 Kuku_Center{};
     D3DXVECTOR2 Kuku_Target{};
     D3DXVECTOR2 Kuku_Way{};
-    D3DXVECTOR2 Kuku_Ends{};
+    D3DXVECTOR2 Kuku_Ends[5] = {};
     D3DXVECTOR2 Kuku_Shift{};
     D3DXVECTOR2 Kuku_Dir{};
+
+    // A built-in puzzle's drag ends with its screen: the joystick and Kuku animations
+    // deleted, cell clicks on again (they were off only while one of them was held).
+    void EndPuzzleDrags();
 
     // The frame's counters: music polls (shared by every poll), noise steps and placements
     // of the positional sounds.

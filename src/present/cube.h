@@ -6,6 +6,7 @@
 #include "core/util/nums_array.h"
 #include "platform/d3dx8/d3dx8_core.h"
 #include "media/cube_anim_sound.h"
+#include "present/menu.h"
 #include "media/sprite.h"
 
 #include <map>
@@ -17,6 +18,7 @@ class QAVIArrayClass;
 class QAVIClass;
 class QCellClass;
 class QPredmetsPanelClass;
+class QSpriteClass;
 class QPredmetClass;
 class QPlay_AVIClass;
 class QScriptManagerClass;
@@ -142,6 +144,15 @@ public:
     int Load(int isESC);
     // Stores the current scene in StoreLoadInfo, with a screenshot when asked.
     void Store_Scene_2_ESC(int withScreenshot);
+    // Restarts the stored media of the scene that has just been loaded, without its script.
+    void Restore_Stored_Scene();
+    // Escape's keyboard and the end of the game.
+    void Exit() override;
+    // The puzzle background picture of the current screen (the script level draws it).
+    virtual void Load_Puzzle_Background(const char* path) { (void)path; }
+    // LoadPuzzle, or with fromSave 1 the inline load of a save's puzzle: no log line of its
+    // own and the camera put straight at the centre.
+    int LoadPuzzleSteps(const char* name, int fromSave);
 
     // ---- The frame overlays: the open inventory panel, the notebook opening animation ----
     void OnRenderPredmetsPanel();
@@ -206,6 +217,7 @@ public:
     QPredmetsPanelClass* PredmetsPanel = nullptr;  // owned; null until Init
 
     QNoteBookClass NoteBook;
+    QMenuClass Menu;
     QPlay_AVIClass* NoteBookBINK = nullptr;  // the notebook opening animation while it plays
     QMesh mesh_Anim;
     QNumsArrayClass OldNoteBookScreenNums{100};  // the enabled notebook screens when the script run began
@@ -231,14 +243,53 @@ public:
     void ResetActivePredmets();
     // The direction cursors of the exit cells of the loaded scene.
     void SetEdgeCursors();
+    // ---- Menu screens ----
+    // The loaders of the menu screens, run when their screen has been loaded.
+    void OnLoadMenu();
+    void OnLoadSave();
+    void OnLoadLoad();
+    void OnLoadVideo();
+    void OnLoadAudio();
+    // The per-screen elements drawn over the menu frame, and one sprite of them.
+    void OnRenderMenuElements_Menu(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Video(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Audio(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Text(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElement(QSpriteClass* sprite, float s, D3DXVECTOR2* scale);
+    // Finds the cell under the menu cursor (KeyCell) and draws the cursor for it.
+    void CheckAndDrawMenuCursor();
+    // The menu resources: loaded with the first menu screen, released (with whatever the
+    // start queues hold of them) when a scene or a game puzzle takes over.
+    void LoadMenuResources();
+    void ReleaseMenu();
+    // The drawer, handlers and loader of a menu screen by its name; nothing for other names.
+    void InstallMenuScreen(const char* screen);
+    // s: the layout's width / 1024; the cursor in those reference units.
+    float MenuScale() const;
+    void MenuCursorPoint(int* cx, int* cy) const;
+
     // The cursor-move handlers of flat screens.
     D3DXMATRIX OnMouseMove_Puzzle(double* x, double* y, int dX, int dY);
     D3DXMATRIX OnMouseMove_Menu(double* x, double* y, int dX, int dY);
+    // The width in pixels of the screen being drawn.
+    int ScreenWidthOfLayout() const;
     // 1 when the last LoadScene or LoadPuzzle got as far as emptying the scene shown, so a
     // failure left no scene behind; 0 when it failed before.
     int LastLoadClearedScene = 0;
 
 private:
+    // The stored scene's screenshot into StoredTex; a scene that did not load leaves the
+    // main menu shown.
+    void TakeStoredScreenshot();
+    void ShowMenuAfterFailedLoad(const char* scene);
+    void LoadSuspendedFonAVI(int n);
+    // Escape from a cube scene into the main menu, and up the menu tree.
+    void EscapeFromCubeScene();
+    void EscapeToScreen(const char* screen);
+
+    // The frame picture and the dialog picture of every menu screen.
+    void LoadMenuFrame(const char* who);
+
     // The steps the two loaders share.
     void ReleaseLeftScreenMedia();
     void ClearFonAVIs();
@@ -258,7 +309,6 @@ private:
     void ResumeAfterSuspension(int wasQueried, QAVIClass* a);
     void QueueAnimSound(QAVIClass* a);
     HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
-    int ScreenWidthOfLayout() const;
     bool IsPanelOpen() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();

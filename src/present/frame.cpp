@@ -53,22 +53,6 @@ void QDX9_Cube::DeleteFinishedMoovedAVIs()
     moving.DeleteFinished();
 }
 
-void QDX9_Cube::RenderScene()
-{
-    IDirect3DDevice8* device = Glb::g_d3d_device;
-    if (!device) return;
-    const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
-    if (Glb::ScreenWidths[index] == 1280 && pLayout) {
-        // The 5:4 screen's rows below the 4:3 area.
-        const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
-        device->SetViewport(&strip);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
-        device->SetViewport(&pLayout->ViewportPicture);
-    }
-    if (pOnRender) (this->*pOnRender)(0);
-    DrawFrameOverlay();
-}
-
 BOOL QDX9_Cube::Render()
 {
     IDirect3DDevice8* device = Glb::g_d3d_device;
@@ -97,9 +81,9 @@ BOOL QDX9_Cube::Render()
 
     QDX9_Cube::PostRender();
 
-    // The mouse: a film keeps it to itself. (So does the main menu's start animation,
-    // which comes with the menu screens.)
+    // The mouse: a film keeps it to itself, and so does the main menu's start animation.
     if (FullScrAnim.AVI) return TRUE;
+    if (Menu.VortexTex.Get_Texture() && Menu.StartMenuDDD) return TRUE;
     if (Check_Mouse()) return TRUE;
     if (!MouseState.isMouseOn) return TRUE;
     if (IsPanelOpen()) {

@@ -33,29 +33,3 @@ void QDX9_Cube::DrawFrontPicture(int menu, int toTexture)
     if (!toTexture && !Cursor.isCursorHidden) Cursor.Draw(sprite);
 }
 
-void QDX9_Cube::OnRenderMenuScreen(int toTexture)
-{
-    PlaceholderStep("QDX9_Cube::OnRenderMenuScreen");
-    DrawFrontPicture(1, toTexture);
-}
-
-LRESULT QDX9_Cube::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return QDX9_Cube_Core::OnWindowMessage(msg, wParam, lParam);
-}
-
-void QDX9_Cube::Store_Scene_2_ESC(int)
-{
-    PlaceholderStep("QDX9_Cube::Store_Scene_2_ESC");
-}
-
-int QDX9_Cube::Load(int isESC)
-{
-    if (!PlaceholderStep("QDX9_Cube::Load")) return 0;
-    if (isESC && ESCInfo.StrESC_Stored_Scena.size() > 2) {
-        ScriptManager.CurrScene = ESCInfo.StrESC_Stored_Scena.substr(2);
-        pOnRender = &QDX9_Cube::OnRenderStandIn;
-    }
-    return 1;
-}
-

@@ -1,6 +1,5 @@
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "core/util/str_utils.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/crt_files.h"
@@ -130,7 +129,7 @@ void QDX9_Cube::Release()
     }
     ResetActivePredmets();
     WriteLog("QDX9_Cube::Release(): SetCursorDefault\n");
-    PlaceholderStep("QDX9_Cube::Release: Menu");
+    ReleaseMenu();
     WriteLog("QDX9_Cube::Release(): Menu\n");
     mesh_Anim.Release();
     WriteLog("QDX9_Cube::Release(): mesh_Anim\n");

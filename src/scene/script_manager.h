@@ -9,6 +9,7 @@
 #include "scene/predmet.h"
 #include "scene/scena.h"
 #include "scene/script_block.h"
+#include "scene/store_load_info.h"
 
 #include <memory>
 #include <set>

@@ -2,6 +2,7 @@
 
 #include "platform/d3d8/device.h"
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,6 +12,18 @@ namespace d3d8 {
 namespace {
 // Uploads go through a unit the draws never use, so they leave the drawing bindings alone.
 constexpr GLenum kUploadUnit = GL_TEXTURE0 + 7;
+
+// Sets the bits in each of count pixels of type T (rows are packed, so the level is one run).
+template <typename T>
+void SetBits(BYTE* pixels, std::size_t count, T bits)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        T v;
+        std::memcpy(&v, pixels + i * sizeof(T), sizeof(T));
+        v |= bits;
+        std::memcpy(pixels + i * sizeof(T), &v, sizeof(T));
+    }
+}
 }  // namespace
 
 // ---- DeviceChild ----
@@ -134,12 +147,20 @@ void SurfaceData::Download()
     device_->ForgetFramebuffer(0);
     if (format_->unusedBits) {
         // What rendering left in the X bits is of no meaning; a lock sees them set.
+        // Whole pixels at a time: this runs over every read-back of a frame-sized level.
         const UINT bpp = format_->bytesPerPixel;
-        for (std::size_t i = 0; i + bpp <= pixels_.size(); i += bpp) {
-            DWORD v = 0;
-            std::memcpy(&v, &pixels_[i], bpp);
-            v |= format_->unusedBits;
-            std::memcpy(&pixels_[i], &v, bpp);
+        const std::size_t count = pixels_.size() / bpp;
+        if (bpp == 4) {
+            SetBits<std::uint32_t>(pixels_.data(), count, std::uint32_t(format_->unusedBits));
+        } else if (bpp == 2) {
+            SetBits<std::uint16_t>(pixels_.data(), count, std::uint16_t(format_->unusedBits));
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                DWORD v = 0;
+                std::memcpy(&v, &pixels_[i * bpp], bpp);
+                v |= format_->unusedBits;
+                std::memcpy(&pixels_[i * bpp], &v, bpp);
+            }
         }
     }
 }

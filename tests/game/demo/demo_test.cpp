@@ -78,6 +78,18 @@ protected:
         EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
         EXPECT_EQ(Quest_3D.RunScript, nullptr);
     }
+    // From the start to the lobby: the main menu's New game, then the first page's opening
+    // animation to its end.
+    static void StartNewGame()
+    {
+        ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+        Frames(2);
+        ClickAt(800, 140);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+        WaitForTheBook();
+        Frames(2);
+    }
     // One press and release of a mouse button (0 left, 1 right), a frame each.
     static void Press(int button)
     {
@@ -103,8 +115,15 @@ protected:
 TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
 {
     ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    // No save yet: the Load button is off.
+    QCellClass* load = Quest_3D.ScriptManager.Scene.Cells.GetCellByName("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->Active, 0);
+    Frames(2);
+    ClickAt(800, 140);  // New game
     EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.101.load", "demo.101.firstvisit"}));
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.menu.newgame", "demo.101.load", "demo.101.firstvisit"}));
     // The first page's opening animation plays; the load script waits for its end.
     EXPECT_NE(Quest_3D.NoteBookBINK, nullptr);
     WaitForTheBook();
@@ -129,75 +148,6 @@ TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
     EXPECT_TRUE(ContainsInOrder(log, {"demo.102.back_lobby", "LoadScene(.\\101): <", "demo.101.load"}));
     // Not a first visit any more.
     EXPECT_EQ(std::count(log.begin(), log.end(), "demo.101.firstvisit"), 1);
-}
-
-// The item road: the key from the desk, taken from the panel into the hand, opens the
-// archive door; the archive enables two pages with one opening animation; the panel's
-// notebook button shows the first page.
-TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
-{
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    WaitForTheBook();
-    ClickAt(960, 840);  // the desk on FRONT
-    auto* key = static_cast<QPredmetClass*>(Quest_3D.ScriptManager.Predmets.GetVariableByName("Key"));
-    ASSERT_NE(key, nullptr);
-    EXPECT_TRUE(key->Equals("TRUE"));
-    ClickAt(1440, 720);
-    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "102");
-    ClickAt(960, 720);  // the archive door, with the default cursor
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.locked"}));
-
-    Press(1);
-    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
-    PanelCursorTo(131);  // slot 1: the Badge is in slot 0
-    EXPECT_NEAR(Quest_3D.PredmetsPanel->PanelCursor[0], 131, 2);
-    Press(0);
-    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
-    EXPECT_TRUE(key->Equals("ACTIVE"));
-    EXPECT_EQ(Quest_3D.ScriptManager.CursorName, "Predmet");
-    ASSERT_NE(key->pCursorSprite, nullptr);
-    EXPECT_EQ(Quest_3D.Cursor.CurrTex, key->pCursorSprite->SpriteTex);
-
-    ClickAt(960, 720);
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.unlocked", "demo.103.load"}));
-    EXPECT_TRUE(key->Equals("KILLED"));
-    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "103");
-    WaitForTheBook();
-    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 3);
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.103.pages"}));
-
-    Press(1);
-    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
-    PanelCursorTo(900);  // the notebook button
-    Press(0);
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_NoteBook");
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.notebook.load"}));
-    EXPECT_EQ(Quest_3D.NoteBook.PageFileName, "Screen0001.jpg");
-}
-
-// Thirteen owned items: the right arrow shows the last twelve, the left arrow the first.
-TEST_F(DemoTest, ThePanelScrollsThirteenItems)
-{
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    WaitForTheBook();
-    QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
-    for (const char* name : {"Fuse", "Tape", "Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06",
-                             "Valve07", "Valve08", "Valve09", "Valve10"})
-        ASSERT_EQ(items.GetVariableByName(name)->Set("TRUE"), 1) << name;
-    Press(1);
-    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
-    for (int i = 0; i < items.Size(); ++i) {
-        QPredmetClass* item = items.GetPredmet(i);
-        if (item->Equals("TRUE")) EXPECT_NE(item->pSprite, nullptr) << item->Name;
-    }
-    PanelCursorTo(830);
-    Press(0);
-    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
-    PanelCursorTo(10);
-    Press(0);
-    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
-    Press(1);
-    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
 }
 
 namespace {
@@ -239,9 +189,7 @@ bool Near(std::uint32_t got, std::uint32_t want)
 // face, the key goes into the hand; the on-air lamp runs in the background.
 TEST_F(DemoTest, TheDeskGivesTheKey)
 {
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    WaitForTheBook();
-    Frames(2);
+    StartNewGame();
     IDirect3DTexture8* front = Quest_3D.Env_Cube.textures[FRONT].Get_Texture();
     const std::uint32_t lamp = TexturePixel(front, 640 + 120, 128 + 60);
     EXPECT_TRUE(Near(lamp, 0xC02020) || Near(lamp, 0x602020)) << std::hex << lamp;
@@ -257,3 +205,100 @@ TEST_F(DemoTest, TheDeskGivesTheKey)
 }
 
 }  // namespace
+
+// Escape leaves the lobby for the main menu and comes back to it; the settings screens go
+// up the tree one level at a time.
+TEST_F(DemoTest, EscapeAndTheMenuTree)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    Frames(2);
+    ClickAt(800, 140 + 3 * 72);  // Settings
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    ClickAt(800, 140 + 72);  // Audio
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Audio");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"!!! Exit in to Menu!", "demo.menu.settings", "demo.settings.audio",
+                                        "demo.audio.load", "demo.settings.load", "demo.menu.load",
+                                        "      after Load(TRUE);"}));
+}
+
+// The item road: the key from the desk, taken from the panel into the hand, opens the
+// archive door; the archive enables two pages with one opening animation; the panel's
+// notebook button shows the first page.
+TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
+{
+    StartNewGame();
+    ClickAt(960, 840);  // the desk on FRONT
+    auto* key = static_cast<QPredmetClass*>(Quest_3D.ScriptManager.Predmets.GetVariableByName("Key"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->Equals("TRUE"));
+    ClickAt(1440, 720);
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "102");
+    ClickAt(960, 720);  // the archive door, with the default cursor
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.locked"}));
+
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    PanelCursorTo(131);  // slot 1: the Badge is in slot 0
+    EXPECT_NEAR(Quest_3D.PredmetsPanel->PanelCursor[0], 131, 2);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
+    EXPECT_TRUE(key->Equals("ACTIVE"));
+    EXPECT_EQ(Quest_3D.ScriptManager.CursorName, "Predmet");
+    ASSERT_NE(key->pCursorSprite, nullptr);
+    EXPECT_EQ(Quest_3D.Cursor.CurrTex, key->pCursorSprite->SpriteTex);
+
+    ClickAt(960, 720);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.unlocked", "demo.103.load"}));
+    EXPECT_TRUE(key->Equals("KILLED"));
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "103");
+    WaitForTheBook();
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 3);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.103.pages"}));
+
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    PanelCursorTo(900);  // the notebook button
+    Press(0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_NoteBook");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.notebook.load"}));
+    EXPECT_EQ(Quest_3D.NoteBook.PageFileName, "Screen0001.jpg");
+}
+
+// Thirteen owned items: the right arrow shows the last twelve, the left arrow the first.
+TEST_F(DemoTest, ThePanelScrollsThirteenItems)
+{
+    StartNewGame();
+    QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
+    for (const char* name : {"Fuse", "Tape", "Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06",
+                             "Valve07", "Valve08", "Valve09", "Valve10"})
+        ASSERT_EQ(items.GetVariableByName(name)->Set("TRUE"), 1) << name;
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    for (int i = 0; i < items.Size(); ++i) {
+        QPredmetClass* item = items.GetPredmet(i);
+        if (item->Equals("TRUE")) EXPECT_NE(item->pSprite, nullptr) << item->Name;
+    }
+    PanelCursorTo(830);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
+    PanelCursorTo(10);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
+    Press(1);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
+}

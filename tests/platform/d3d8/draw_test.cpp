@@ -210,6 +210,47 @@ TEST_F(DrawTest, AlphaTestAndBlend)
     x8->Release();
 }
 
+// Rendering leaves what it likes in the X bits of a target; a lock sees them set in every
+// pixel of the read-back, whatever the level's size.
+TEST_F(DrawTest, LockAfterRenderingSetsTheUnusedBits)
+{
+    struct Case {
+        D3DFORMAT format;
+        DWORD unusedBits;
+        UINT bytes;
+    };
+    for (const Case& c : {Case{D3DFMT_X8R8G8B8, 0xFF000000u, 4}, Case{D3DFMT_X1R5G5B5, 0x8000u, 2}}) {
+        const UINT w = 7, h = 3;
+        IDirect3DTexture8* t = MakeTexture(w, h, c.format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        ASSERT_NE(t, nullptr);
+        IDirect3DSurface8 *level = nullptr, *back = nullptr;
+        ASSERT_EQ(t->GetSurfaceLevel(0, &level), D3D_OK);
+        device->GetRenderTarget(&back);
+        ASSERT_EQ(device->SetRenderTarget(level, nullptr), D3D_OK);
+        device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        DrawQuad(0, 0, float(w), float(h), 0x00FFFFFF);   // alpha 0 into the X bits
+        device->SetRenderTarget(back, nullptr);
+        back->Release();
+        level->Release();
+
+        D3DLOCKED_RECT lr{};
+        ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const DWORD colour = c.bytes == 4 ? 0xFFFFFFu : 0x7FFFu;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                DWORD v = 0;
+                std::memcpy(&v, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * c.bytes, c.bytes);
+                EXPECT_EQ(v, colour | c.unusedBits) << std::hex << c.format << " at " << x << "," << y;
+            }
+        t->UnlockRect(0);
+        t->Release();
+    }
+}
+
 // ---- Vertex shaders ----
 
 struct MeshVertex {
