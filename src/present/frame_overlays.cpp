@@ -33,6 +33,19 @@ void QDX9_Cube::DrawFrameOverlay()
         DrawNoteBookBINK();
 }
 
+void QDX9_Cube::RenderScene()
+{
+    IDirect3DDevice8* device = Glb::g_d3d_device;
+    if (device && ScreenWidthOfLayout() == 1280) {
+        const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
+        device->SetViewport(&strip);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
+        if (pLayout) device->SetViewport(&pLayout->ViewportPicture);
+    }
+    if (pOnRender) (this->*pOnRender)(0);
+    DrawFrameOverlay();
+}
+
 void QDX9_Cube::OnRenderPredmetsPanel()
 {
     if (!PredmetsPanel || !pLayout) return;
