@@ -44,7 +44,7 @@ public:
     static int CommonLoadCount;
 };
 
-// The "Stored*.dds" names of the current directory, by save number (names without one last).
+// The "Stored*.dds" names of the current directory in the save reader's order.
 std::vector<std::string> QMenu_ListSaves();
 
 // The file's last write time as "yyyy/mm/dd[hh:mm]" in local time: 1, or 0 with "".

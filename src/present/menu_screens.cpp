@@ -13,6 +13,7 @@
 #include "present/cube.h"
 #include "present/menu.h"
 #include "scene/cell.h"
+#include "scene/save_game.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,39 +104,11 @@ int Get_FileTime(const char* path, char* out)
     return 1;
 }
 
-namespace {
-
-// The number n of a "Stored<n>.dds" name, -1 for any other name.
-long SaveNumberOf(const std::string& name)
-{
-    if (name.size() < 11) return -1;
-    const std::string digits = name.substr(6, name.size() - 10);
-    if (digits.empty() || digits.size() > 9) return -1;
-    for (char c : digits)
-        if (c < '0' || c > '9') return -1;
-    return std::atol(digits.c_str());
-}
-
-}  // namespace
-
+// The list the save reader selects from, so that a position shown is the save loaded.
 std::vector<std::string> QMenu_ListSaves()
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA("Stored*.dds", &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    // By save number, so that Stored1000 comes after Stored999; names without a number
-    // last, by their bytes.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const long na = SaveNumberOf(a), nb = SaveNumberOf(b);
-        if ((na < 0) != (nb < 0)) return nb < 0;
-        if (na != nb) return na < nb;
-        return a < b;
-    });
+    for (QSavedGameEntry& entry : QSaved_ListSaves(".")) names.push_back(std::move(entry.Name));
     return names;
 }
 

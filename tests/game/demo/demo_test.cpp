@@ -78,6 +78,18 @@ protected:
         EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
         EXPECT_EQ(Quest_3D.RunScript, nullptr);
     }
+    // From the start to the lobby: the main menu's New game, then the first page's opening
+    // animation to its end.
+    static void StartNewGame()
+    {
+        ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+        Frames(2);
+        ClickAt(800, 140);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+        WaitForTheBook();
+        Frames(2);
+    }
     // One press and release of a mouse button (0 left, 1 right), a frame each.
     static void Press(int button)
     {
@@ -177,8 +189,7 @@ bool Near(std::uint32_t got, std::uint32_t want)
 // face, the key goes into the hand; the on-air lamp runs in the background.
 TEST_F(DemoTest, TheDeskGivesTheKey)
 {
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    Frames(2);
+    StartNewGame();
     IDirect3DTexture8* front = Quest_3D.Env_Cube.textures[FRONT].Get_Texture();
     const std::uint32_t lamp = TexturePixel(front, 640 + 120, 128 + 60);
     EXPECT_TRUE(Near(lamp, 0xC02020) || Near(lamp, 0x602020)) << std::hex << lamp;
@@ -230,8 +241,7 @@ TEST_F(DemoTest, EscapeAndTheMenuTree)
 // notebook button shows the first page.
 TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
 {
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    WaitForTheBook();
+    StartNewGame();
     ClickAt(960, 840);  // the desk on FRONT
     auto* key = static_cast<QPredmetClass*>(Quest_3D.ScriptManager.Predmets.GetVariableByName("Key"));
     ASSERT_NE(key, nullptr);
@@ -272,8 +282,7 @@ TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
 // Thirteen owned items: the right arrow shows the last twelve, the left arrow the first.
 TEST_F(DemoTest, ThePanelScrollsThirteenItems)
 {
-    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-    WaitForTheBook();
+    StartNewGame();
     QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
     for (const char* name : {"Fuse", "Tape", "Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06",
                              "Valve07", "Valve08", "Valve09", "Valve10"})
