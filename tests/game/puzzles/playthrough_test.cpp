@@ -17,13 +17,6 @@ std::uint32_t Grey(int luma)
     return (v << 16) | (v << 8) | v;
 }
 
-std::string Cells(const std::vector<std::string>& names)
-{
-    std::string text = "&Cells\n{\n";
-    for (const std::string& n : names) text += n + ":\n{\nPos=[0,0];\nCellSize=[10,10];\nscript=.\\" + n + ".txt;\n}\n";
-    return text + "}\n";
-}
-
 class PuzzlePlayTest : public MediaTest {
 protected:
     static void SetUpTestSuite()
@@ -33,7 +26,7 @@ protected:
         const std::string upDown = puzzletest::MarkedBink(puzzletest::kUpDownFrames);
         const std::string wire = puzzletest::MarkedBink(puzzletest::kKukuFrames);
         const char* const marker = "{\nGlobal.isLoadListEmpty=FALSE\n}\n";
-        AddScene("Puzzle_PlayJoy", {{"Puzzle_PlayJoy.scc", Cells({"Joystick", "Z1"}) +
+        AddScene("Puzzle_PlayJoy", {{"Puzzle_PlayJoy.scc", puzzletest::CellsSection({"Joystick", "Z1"}) +
                                                                "&Animate\n{\n54=PlayAVI(j54.bik,,100,50,FRONT);\n"
                                                                "34=PlayAVI(j34.bik,,100,50,FRONT);\n}\n"},
                                     {"Joystick.txt", "{\nCell_OnPress_Puzzle105_Joystick\n}\n"},
@@ -42,7 +35,7 @@ protected:
                                     {"j34.bik", upDown}});
         WriteWholeFile(GamePath() + "/Scenes/Puzzle_PlayJoy/j54.bik", across);
         WriteWholeFile(GamePath() + "/Scenes/Puzzle_PlayJoy/j34.bik", upDown);
-        std::string kuku = Cells({"Center", "An_02"}) + "&Animate\n{\n";
+        std::string kuku = puzzletest::CellsSection({"Center", "An_02"}) + "&Animate\n{\n";
         for (int n = 10; n <= 14; ++n) kuku += std::to_string(n) + "=PlayAVI(w.bik,,200,100,FRONT);\n";
         AddScene("Puzzle_PlayKuku", {{"Puzzle_PlayKuku.scc", kuku + "}\n"},
                                      {"Center.txt", "{\nPuzzle_Kuku_Center\n}\n"},
