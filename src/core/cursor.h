@@ -14,6 +14,8 @@ public:
 
     int Load();
     void Draw(ID3DXSprite* sprite);
+    // The texture drawn: the given one, or the current active one for null.
+    void SetCurrCursor(IDirect3DTexture8* texture) { DrawTex = texture ? texture : CurrActiveTex; }
 
     IDirect3DTexture8* TexDefault = nullptr;
     IDirect3DTexture8* TexActive = nullptr;

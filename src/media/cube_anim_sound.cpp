@@ -50,14 +50,22 @@ int QDX9_Cube_AnimSound::IsGlobalTrue(const char* name)
     return variable && variable->Equals("TRUE");
 }
 
+void QDX9_Cube_AnimSound::EndPuzzleDrags()
+{
+    bool held = false;
+    for (QPlay_AVIClass** avi : {&Pzl105_JoystickAVI, &Pzl105_JoystickAVI2, &KukuAVIs[0], &KukuAVIs[1], &KukuAVIs[2],
+                                 &KukuAVIs[3], &KukuAVIs[4]}) {
+        if (!*avi) continue;
+        held = true;
+        delete *avi;
+        *avi = nullptr;
+    }
+    if (held) MouseState.isMouseOn = 1;
+}
+
 void QDX9_Cube_AnimSound::Release()
 {
-    delete Pzl105_JoystickAVI;
-    Pzl105_JoystickAVI = nullptr;
-    for (QPlay_AVIClass*& avi : KukuAVIs) {
-        delete avi;
-        avi = nullptr;
-    }
+    EndPuzzleDrags();
     ScreenDumpTex.Release();
     WriteLog("QDX9_Cube_AnimSound::Release(): ScreenDumpTex\n");
     StoreLoadInfo.Release();

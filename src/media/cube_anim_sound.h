@@ -29,7 +29,8 @@ public:
     int InitScriptManager() override;
     void Init() override;
     // Slots 10 to 12 start at this level.
-    virtual void DrawAVICadr() {}
+    // Draws frame n of the animation on a puzzle screen (the level above draws).
+    virtual void DrawAVICadr(QAVIClass* a, unsigned n) { (void)a; (void)n; }
     virtual void Run_Script() {}
     virtual int CopyScreen2Texture(QScreenLayoutStruct*) { return 1; }
 
@@ -88,7 +89,7 @@ public:
     char PuzzleFonName[256] = {};
     QOnMouseMoveFunc pOnMouseMove = nullptr;
     QPlay_AVIClass* Pzl105_JoystickAVI = nullptr;  // owned
-    QPlay_AVIClass* Pzl105_JoystickAVI2 = nullptr;  // not owned
+    QPlay_AVIClass* Pzl105_JoystickAVI2 = nullptr;  // owned
     int Pzl105_Mode = 0;
     int Pzl105_SelectedZ = 0;
     int Pzl105_Rings[4] = {};
@@ -102,9 +103,13 @@ public:
     D3DXVECTOR2 Kuku_Center{};
     D3DXVECTOR2 Kuku_Target{};
     D3DXVECTOR2 Kuku_Way{};
-    D3DXVECTOR2 Kuku_Ends{};
+    D3DXVECTOR2 Kuku_Ends[5] = {};
     D3DXVECTOR2 Kuku_Shift{};
     D3DXVECTOR2 Kuku_Dir{};
+
+    // A built-in puzzle's drag ends with its screen: the joystick and Kuku animations
+    // deleted, cell clicks on again (they were off only while one of them was held).
+    void EndPuzzleDrags();
 
     // The frame's counters: music polls (shared by every poll), noise steps and placements
     // of the positional sounds.
@@ -129,6 +134,8 @@ public:
     // 2 when the film started (the script waits for its end), 0 otherwise.
     int StartFullScreenAnimate(const char* file, const char* text, const char* loopWord, const char* subTitresFile);
     void CopyLastFrameFullScreenAnim2TEMPTex4Transfuse();
+    // The FRONT texture's strips beside the film's area blanked, the film's scale to the screen.
+    void PrepareFilmPicture();
     // The film handler of the level above is installed, the current one kept for the end.
     virtual void InstallFullScrAnimHandler() {}
 

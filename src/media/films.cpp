@@ -43,14 +43,7 @@ int QDX9_Cube_AnimSound::StartFullScreenAnimate(const char* file, const char* te
         return 0;
     }
 
-    // The two strips beside the film's 640 x 400 area, so that the linear filter of the
-    // scaled picture blends in black at its edges.
-    IDirect3DTexture8* front = Env_Cube.textures[FRONT].Get_Texture();
-    ClearTextureRect(front, RECT{0, 392, 648, 408});
-    ClearTextureRect(front, RECT{632, 0, 648, 408});
-
-    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
-    FullScrAnim.ScaleX = FullScrAnim.ScaleY = float(Glb::ScreenWidths[index]) / float(FullScrAnim.AVI->Video->Width);
+    PrepareFilmPicture();
     FullScrAnim.isSoundStart = 1;
     FullScrAnim.isLoop = *loopWord && QStr_CmpNoCase(loopWord, "SOUND_CYCLE") == 0 ? 1 : 0;
     if (subTitresFile && *subTitresFile) FullScrAnim.SubTitres = new QSubTitres(subTitresFile);
@@ -81,4 +74,16 @@ void QDX9_Cube_AnimSound::CopyLastFrameFullScreenAnim2TEMPTex4Transfuse()
                  "D3DXLoadSurfaceFromSurface()!!\n");
     tempSurf->Release();
     frontSurf->Release();
+}
+
+void QDX9_Cube_AnimSound::PrepareFilmPicture()
+{
+    // The two strips beside the film's 640 x 400 area, so that the linear filter of the
+    // scaled picture blends in black at its edges.
+    IDirect3DTexture8* front = Env_Cube.textures[FRONT].Get_Texture();
+    ClearTextureRect(front, RECT{0, 392, 648, 408});
+    ClearTextureRect(front, RECT{632, 0, 648, 408});
+
+    const int index = Glb::ResolutionNum >= 0 && Glb::ResolutionNum <= 4 ? Glb::ResolutionNum : 2;
+    FullScrAnim.ScaleX = FullScrAnim.ScaleY = float(Glb::ScreenWidths[index]) / float(FullScrAnim.AVI->Video->Width);
 }

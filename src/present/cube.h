@@ -6,6 +6,8 @@
 #include "core/util/nums_array.h"
 #include "platform/d3dx8/d3dx8_core.h"
 #include "media/cube_anim_sound.h"
+#include "present/menu.h"
+#include "media/sprite.h"
 
 #include <map>
 #include <set>
@@ -16,6 +18,10 @@ class QAVIArrayClass;
 class QAVIClass;
 class QCellClass;
 class QPredmetsPanelClass;
+class QSpriteClass;
+class QPredmetClass;
+class QPlay_AVIClass;
+class QScriptManagerClass;
 class QScenaAVIsClass;
 
 // The handlers the frame calls through: a render handler draws the current screen (with
@@ -64,18 +70,31 @@ struct GameAnimateWithAlphaStruct {
     std::map<const QTexture*, const QAVIClass*> PoolOwners;  // pointers only compared
 };
 
-// The notebook screen's state: its page file, its directory, the page shown and the
-// notebook screens the player has enabled. (Its page sprite comes with the sprites.)
+// The page picture of the notebook: empty, hidden and not loaded until a page is shown.
+class QNoteBookPageSprite : public QSpriteClass {
+public:
+    QNoteBookPageSprite() : QSpriteClass(D3DFMT_X8R8G8B8, 0, 0, 0, nullptr) {}
+};
+
+// The notebook screen's state: its page picture and file, its directory, the page shown
+// and the notebook screens the player has enabled.
 class QNoteBookClass {
 public:
     QNoteBookClass();
     virtual ~QNoteBookClass() = default;
+    // Releases the page picture and forgets its file.
     void Release();
+    // Copies the page at CurrPage (kept within the enabled screens) into the target's page
+    // rectangle; with no screen enabled, the first sprite of the scene shown instead.
+    void Show(QScriptManagerClass* scriptManager, IDirect3DTexture8* target);
 
+    QNoteBookPageSprite PageSprite;
     std::string PageFileName;
     std::string NoteBookDir;
-    int CurrPage = 0;
+    unsigned int CurrPage = 0;
     QNumsArrayClass EnabledScreenNums{100};
+    // The scene sprites the empty notebook takes its picture from.
+    QSpriteArrayClass* pSceneSprites = nullptr;
 };
 
 struct QClickViewOffsetStruct {
@@ -109,6 +128,8 @@ public:
     // Up to four subtitle lines of the frame, centred below the picture band.
     void DrawSubTitres(int frame);
     void PlayLogoAnimation();
+    // The render handler of the screen and the overlay of the frame over it.
+    void RenderScene() override;
     // One step of the running wait: fades, cross-fade, cursor travel; at its end the script
     // goes on.
     void OnFadeStep();
@@ -123,6 +144,26 @@ public:
     int Load(int isESC);
     // Stores the current scene in StoreLoadInfo, with a screenshot when asked.
     void Store_Scene_2_ESC(int withScreenshot);
+    // Restarts the stored media of the scene that has just been loaded, without its script.
+    void Restore_Stored_Scene();
+    // Escape's keyboard and the end of the game.
+    void Exit() override;
+    // The puzzle background picture of the current screen (the script level draws it).
+    virtual void Load_Puzzle_Background(const char* path) { (void)path; }
+    // LoadPuzzle, or with fromSave 1 the inline load of a save's puzzle: no log line of its
+    // own and the camera put straight at the centre.
+    int LoadPuzzleSteps(const char* name, int fromSave);
+
+    // ---- The frame overlays: the open inventory panel, the notebook opening animation ----
+    void OnRenderPredmetsPanel();
+    D3DXMATRIX OnMouseMove_PredmetsPanel(double* px, double* py, int dX, int dY);
+    void DrawPredmetAnimate(QAVIClass* a);
+    void DrawPredmetDescription(QPredmetClass* item);
+    void DrawNoteBookBINK();
+    // The overlay step of a frame: the panel when open, else the notebook animation.
+    void DrawFrameOverlay();
+    // Starts the notebook opening animation: 2 when it started, 0 when not.
+    int PlayNotebookBINK();
 
     // The render handlers.
     void OnRenderCubeScene(int toTexture);
@@ -136,6 +177,13 @@ public:
     // The animation pass and the alpha puzzle layer's animations.
     void UpdateAVICadrs2Textures(int toTexture);
     void RenderPuzzleAVIs();
+    // The frame drawers of puzzle screens: the end frame burnt into the alpha layer, the
+    // current frame over the picture, and frame n for the built-in puzzles.
+    void DrawAVICadr2PuzzleTex(QAVIClass* a);
+    void DrawAVICadr2PuzzleSprite(QAVIClass* a);
+    void DrawAVICadr(QAVIClass* a, unsigned n) override;
+    // The direction cursors of the cells of the loaded screen.
+    void SetCellsCursors();
 
     // The passes of the cube-scene frame.
     D3DXMATRIX* UpdateCubeView();
@@ -169,6 +217,8 @@ public:
     QPredmetsPanelClass* PredmetsPanel = nullptr;  // owned; null until Init
 
     QNoteBookClass NoteBook;
+    QMenuClass Menu;
+    QPlay_AVIClass* NoteBookBINK = nullptr;  // the notebook opening animation while it plays
     QMesh mesh_Anim;
     QNumsArrayClass OldNoteBookScreenNums{100};  // the enabled notebook screens when the script run began
     QOnRenderFunc pOnRender = nullptr;
@@ -193,14 +243,53 @@ public:
     void ResetActivePredmets();
     // The direction cursors of the exit cells of the loaded scene.
     void SetEdgeCursors();
+    // ---- Menu screens ----
+    // The loaders of the menu screens, run when their screen has been loaded.
+    void OnLoadMenu();
+    void OnLoadSave();
+    void OnLoadLoad();
+    void OnLoadVideo();
+    void OnLoadAudio();
+    // The per-screen elements drawn over the menu frame, and one sprite of them.
+    void OnRenderMenuElements_Menu(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Video(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Audio(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElements_Text(float s, D3DXVECTOR2* scale);
+    void OnRenderMenuElement(QSpriteClass* sprite, float s, D3DXVECTOR2* scale);
+    // Finds the cell under the menu cursor (KeyCell) and draws the cursor for it.
+    void CheckAndDrawMenuCursor();
+    // The menu resources: loaded with the first menu screen, released (with whatever the
+    // start queues hold of them) when a scene or a game puzzle takes over.
+    void LoadMenuResources();
+    void ReleaseMenu();
+    // The drawer, handlers and loader of a menu screen by its name; nothing for other names.
+    void InstallMenuScreen(const char* screen);
+    // s: the layout's width / 1024; the cursor in those reference units.
+    float MenuScale() const;
+    void MenuCursorPoint(int* cx, int* cy) const;
+
     // The cursor-move handlers of flat screens.
     D3DXMATRIX OnMouseMove_Puzzle(double* x, double* y, int dX, int dY);
     D3DXMATRIX OnMouseMove_Menu(double* x, double* y, int dX, int dY);
+    // The width in pixels of the screen being drawn.
+    int ScreenWidthOfLayout() const;
     // 1 when the last LoadScene or LoadPuzzle got as far as emptying the scene shown, so a
     // failure left no scene behind; 0 when it failed before.
     int LastLoadClearedScene = 0;
 
 private:
+    // The stored scene's screenshot into StoredTex; a scene that did not load leaves the
+    // main menu shown.
+    void TakeStoredScreenshot();
+    void ShowMenuAfterFailedLoad(const char* scene);
+    void LoadSuspendedFonAVI(int n);
+    // Escape from a cube scene into the main menu, and up the menu tree.
+    void EscapeFromCubeScene();
+    void EscapeToScreen(const char* screen);
+
+    // The frame picture and the dialog picture of every menu screen.
+    void LoadMenuFrame(const char* who);
+
     // The steps the two loaders share.
     void ReleaseLeftScreenMedia();
     void ClearFonAVIs();
@@ -220,7 +309,6 @@ private:
     void ResumeAfterSuspension(int wasQueried, QAVIClass* a);
     void QueueAnimSound(QAVIClass* a);
     HRESULT DrawQuadAnimation(QAVIClass* a, int sameFrame, int face, int x, int y, const char* who);
-    int ScreenWidthOfLayout() const;
     bool IsPanelOpen() const;
     // The panel closes: the cursor back in the middle, shown, the view still.
     void ClosePredmetsPanel();
@@ -229,6 +317,18 @@ private:
 
     // The alpha puzzle layer brought up to date inside its own render-to-surface scene.
     void UpdateAlphaPuzzleLayer(int toTexture);
+    // The steps the flat screen handlers share.
+    bool DrawAnimationFrame(QAVIClass* a, unsigned n, const D3DXVECTOR2& at, const D3DXVECTOR2* scaling, bool blank);
+    bool BlankOpaqueCarrier();
+    D3DXVECTOR2 PuzzleOrigin() const;
+    D3DXVECTOR2 PuzzlePlaceOf(const QAVIClass* a) const;
+    D3DVIEWPORT8 AlphaPuzzleViewport() const;
+    void ClearFlatScreenBars();
+    void SetFlatScreenStates();
+    void DrawFlatCrossFade(const RECT& source);
+    void FlatScreenCursor();
+    // The subtitles of the played animation last started, while it plays its first pass.
+    void DrawPlayedSubTitres();
     // The separate sound track of a film, once; the film closed after its last frame, with
     // the screen, the noise and the script given back. 1 when it closed.
     void StartSeparateFilmSound();

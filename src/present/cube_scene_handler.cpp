@@ -393,6 +393,11 @@ void QDX9_Cube::OnRenderCubeScene(int toTexture)
 
     if (panelOpen) return;
     if (!Cursor.isCursorHidden) CheckAndDrawCursor();
+    DrawPlayedSubTitres();
+}
+
+void QDX9_Cube::DrawPlayedSubTitres()
+{
     QScenaAVIsClass* avis = ScenaAVIs();
     if (Glb::isSubTitresOn && FullScrAnim.SubTitres && avis && avis->Play_AVIs.Size() > 0) {
         QAVIClass* last = avis->Play_AVIs[avis->Play_AVIs.Size() - 1];

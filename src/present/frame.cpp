@@ -72,16 +72,7 @@ BOOL QDX9_Cube::Render()
     if (FAILED(device->BeginScene())) {
         WriteLog("Error Glb::g_d3d_device->BeginScene()!!\n");
     } else {
-        const int index = Glb::ResolutionIndex(Glb::ResolutionNum);
-        if (Glb::ScreenWidths[index] == 1280) {
-            // The 5:4 screen's rows below the 4:3 area.
-            const D3DVIEWPORT8 strip{0, 900, 1280, 124, 0.0f, 0.0f};
-            device->SetViewport(&strip);
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0.0f, 0);
-            device->SetViewport(&pLayout->ViewportPicture);
-        }
-        if (pOnRender) (this->*pOnRender)(0);
-        // (The inventory panel and the notebook opening animation come with their screens.)
+        QDX9_Cube::RenderScene();
         OnClose_PlayAVI_Sinhro_With_Sprite();
         DeleteFinishedMoovedAVIs();
         if (FAILED(device->EndScene())) WriteLog("Error Glb::g_d3d_device->EndScene()!!\n");
@@ -90,12 +81,16 @@ BOOL QDX9_Cube::Render()
 
     QDX9_Cube::PostRender();
 
-    // The mouse: a film keeps it to itself. (So does the main menu's start animation,
-    // which comes with the menu screens.)
+    // The mouse: a film keeps it to itself, and so does the main menu's start animation.
     if (FullScrAnim.AVI) return TRUE;
+    if (Menu.VortexTex.Get_Texture() && Menu.StartMenuDDD) return TRUE;
     if (Check_Mouse()) return TRUE;
     if (!MouseState.isMouseOn) return TRUE;
-    if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) return TRUE;
+    if (IsPanelOpen()) {
+        if (Check_Mouse_In_PredmetsPanel()) return TRUE;
+    } else if (Check_Cursor_in_Cell_AND_Mouse_Left_Button_Press()) {
+        return TRUE;
+    }
     Check_Mouse_Right_Button_Press();
     MouseState.ButtonState = 0;
     return TRUE;

@@ -105,9 +105,11 @@ int QDX9_Cube::Check_Mouse_In_PredmetsPanel()
     if (u < 30) {
         PredmetsPanel->ClearOverflow();
     } else if (u < 820) {
-        if (QPredmetClass* item = PredmetsPanel->GetPredmet(px, py)) {
-            Cursor.CurrTex = PredmetsPanel->GetCursorTex(item, 0);
-            Cursor.CurrActiveTex = PredmetsPanel->GetCursorTex(item, 1);
+        IDirect3DTexture8* cursorTex = nullptr;
+        IDirect3DTexture8* activeCursorTex = nullptr;
+        if (PredmetsPanel->GetPredmet(px, py, &cursorTex, &activeCursorTex)) {
+            Cursor.CurrTex = cursorTex;
+            Cursor.CurrActiveTex = activeCursorTex;
             Cursor.DrawTex = Cursor.CurrTex;
             ScriptManager.CursorName = "Predmet";
             ClosePredmetsPanel();

@@ -1,6 +1,5 @@
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "core/util/str_utils.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/crt_files.h"
@@ -86,20 +85,12 @@ void GameAnimateWithAlphaStruct::Release()
 
 // ---- The notebook's state ----
 
-QNoteBookClass::QNoteBookClass()
-{
-    char dir[300] = {};
-    if (crt::_getcwd(dir, sizeof dir)) NoteBookDir = dir;
-}
 
-void QNoteBookClass::Release()
-{
-    PageFileName.clear();
-}
+
 
 // ---- The level ----
 
-QDX9_Cube::QDX9_Cube() = default;
+QDX9_Cube::QDX9_Cube() { NoteBook.pSceneSprites = &SceneMedia.Sprites; }
 
 QDX9_Cube::~QDX9_Cube()
 {
@@ -118,27 +109,34 @@ void QDX9_Cube::Init()
     WriteLog("QDX9_Cube::Init(): inherited::Init(); Success!\n");
     Anim_Alpha.Load();
     mesh_Anim.Load("Global\\Meshes\\Screen.x");
-    // The panel's pictures come with the panel's own screens; the mouse handling needs it now.
     delete PredmetsPanel;
-    PredmetsPanel = new QPredmetsPanelClass;
-    const float panelScale = float(pLayout ? pLayout->ViewportFull.Width : 1024) / 1024.0f;
-    PredmetsPanel->PanelScale[0] = PredmetsPanel->PanelScale[1] = panelScale;
+    const float panelScale = float(ScreenWidthOfLayout()) / 1024.0f;
+    const std::string& base = ScriptManager.BaseDir;
+    PredmetsPanel = new QPredmetsPanelClass((base + "\\Global\\PanelPredmets.bmp").c_str(),
+                                            (base + "\\Global\\a_Svitok.bik").c_str(),
+                                            (base + "\\Global\\Menu256.JPG").c_str(), panelScale, panelScale,
+                                            pLayout ? pLayout->PicturePos[1] : 0.0f);
     PredmetsPanel->pScriptManager = &ScriptManager;
     WriteLog("QDX9_Cube::Init(): > : Success!\n");
 }
 
 void QDX9_Cube::Release()
 {
-    // The notebook opening animation comes with the notebook.
+    if (NoteBookBINK) {
+        ForgetAnimation(NoteBookBINK);
+        delete NoteBookBINK;
+        NoteBookBINK = nullptr;
+    }
     ResetActivePredmets();
     WriteLog("QDX9_Cube::Release(): SetCursorDefault\n");
-    PlaceholderStep("QDX9_Cube::Release: Menu");
+    ReleaseMenu();
     WriteLog("QDX9_Cube::Release(): Menu\n");
     mesh_Anim.Release();
     WriteLog("QDX9_Cube::Release(): mesh_Anim\n");
     NoteBook.Release();
     WriteLog("QDX9_Cube::Release(): NoteBook\n");
     if (PredmetsPanel) {
+        PredmetsPanel->DeactivatePredmets();
         delete PredmetsPanel;
         PredmetsPanel = nullptr;
         WriteLog("QDX9_Cube::Release(): *PredmetsPanel\n");

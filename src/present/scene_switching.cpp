@@ -1,7 +1,6 @@
 #include "core/camera.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "core/keyboard_hook.h"
 #include "core/util/scene_name.h"
 #include "core/util/str_utils.h"
@@ -80,6 +79,8 @@ void QDX9_Cube::StopAudioScreenSounds()
 
 void QDX9_Cube::ReleaseLeftScreenMedia()
 {
+    // A puzzle left (or rebuilt) while its part was held gives the clicks back.
+    EndPuzzleDrags();
     // The background animations go with the screen.
     ClearFonAVIs();
     Sound.Sounds.DeleteNoFonFinished();
@@ -110,6 +111,8 @@ void QDX9_Cube::WarmUpFace_LEFTT() { WarmUpFace(LEFTT, 480, 720); }
 int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewOffsetStruct* offset)
 {
     LastLoadClearedScene = 0;
+    // A stored scene's callback belongs to the load that installed it, not to this one.
+    pOnAfterLoad = nullptr;
     if (!QScene_IsValidPath("LoadScene", name)) return -1;
     if (Glb::OSVersion == 6 && Glb::hKeyboardHook) {
         UnhookWindowsHookEx(Glb::hKeyboardHook);
@@ -123,7 +126,7 @@ int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewO
     Glb::ViewRestriction.Clear();
     Glb::isMyReadDDS = 0;
     ReleaseLeftScreenMedia();
-    PlaceholderStep("QMenuClass::Release");
+    ReleaseMenu();
     FaceTexScaleX = FaceTexScaleY = 1.0f;
     FacelessAVIsTold.clear();
 
@@ -161,14 +164,17 @@ int QDX9_Cube::LoadScene(const char* name, double yaw, double pitch, QClickViewO
     return 0;
 }
 
-int QDX9_Cube::LoadPuzzle(const char* name)
+int QDX9_Cube::LoadPuzzle(const char* name) { return LoadPuzzleSteps(name, 0); }
+
+int QDX9_Cube::LoadPuzzleSteps(const char* name, int fromSave)
 {
     LastLoadClearedScene = 0;
+    pOnAfterLoad = nullptr;
     if (!QScene_IsValidPath("LoadPuzzle", name)) return -1;
     SetCursor(nullptr);
     Glb::DebugText[0] = '\0';
-    WriteLog("LoadPuzzle(%s)\n", name);
-    PlaceholderStep("QMenuClass::SaveDateText");
+    if (!fromSave) WriteLog("LoadPuzzle(%s)\n", name);
+    Menu.SaveDateText[0] = '\0';
     StartedSpritesNums.MaxElm = 0;
 
     const char* screen = ScreenName(name);
@@ -176,7 +182,7 @@ int QDX9_Cube::LoadPuzzle(const char* name)
 
     ReleaseLeftScreenMedia();
     const std::string left = ScriptManager.CurrScene;
-    if (!QScreen_IsMenu(left.c_str())) PlaceholderStep("QMenuClass::Release");
+    if (!QScreen_IsMenu(left.c_str())) ReleaseMenu();
     if (QStr_CmpNoCase(left.c_str(), "Puzzle_Audio") == 0) StopAudioScreenSounds();
     Glb::isMyReadDDS = 0;
 
@@ -192,16 +198,21 @@ int QDX9_Cube::LoadPuzzle(const char* name)
     Glb::X_x = 960;
     Glb::Y_y = 720;
     Glb::Mouse_dX = Glb::Mouse_dY = 0;
-    if (MouseState.isGoTo) {
+    if (fromSave) {
+        // A save's puzzle is entered with the view centred, whatever the mouse was doing.
+        UpdateCubeView();
+    } else if (MouseState.isGoTo) {
         const int at = MouseState.GoToIndex >= 0 && MouseState.GoToIndex < 570 ? MouseState.GoToIndex : 0;
         Glb::X_x = MouseState.GoToPath[at][0];
         Glb::Y_y = MouseState.GoToPath[at][1];
     } else if (StepTimer.Counter == 0 && !MouseState.isMouseOff) {
         GetMouseState(&Glb::Mouse_dX, &Glb::Mouse_dY);
     }
-    D3DXMATRIX view;
-    UpdateCameraView(&view, &Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
-    ViewMatrixToWVP(&view, &Glb::matWVP);
+    if (!fromSave) {
+        D3DXMATRIX view;
+        UpdateCameraView(&view, &Glb::X_x, &Glb::Y_y, Glb::Mouse_dX, Glb::Mouse_dY);
+        ViewMatrixToWVP(&view, &Glb::matWVP);
+    }
 
     const int w = ScreenWidth();
     Glb::X_x = w / 2;
@@ -215,7 +226,8 @@ int QDX9_Cube::LoadPuzzle(const char* name)
 
     const QScreenKind kind = QScreen_GetKind(screen);
     MouseState.isMenuScreen = kind == QScreenKind::Menu || kind == QScreenKind::NoteBook ? 1 : 0;
-    if (kind == QScreenKind::Menu) PlaceholderStep("QMenuClass::CommonLoad");
+    if (kind == QScreenKind::Menu) LoadMenuResources();
+    if (Menu.VortexAnimWithAlpha) StartAVIs.Add(Menu.VortexAnimWithAlpha);
 
     pOnRender = &QDX9_Cube::OnRenderPuzzleScreen;
     isAlphaPuzzle = 0;
@@ -224,9 +236,7 @@ int QDX9_Cube::LoadPuzzle(const char* name)
         pOnRender = &QDX9_Cube::OnRenderAlphaPuzzleScreen;
         isAlphaPuzzle = 1;
     } else if (kind == QScreenKind::Menu) {
-        pOnMouseMove = &QDX9_Cube::OnMouseMove_Menu;
-        pOnRender = &QDX9_Cube::OnRenderMenuScreen;
-        PlaceholderStep("QDX9_Cube::OnLoadMenu");
+        InstallMenuScreen(screen);
     }
     if (front) {
         if (pOnRender == &QDX9_Cube::OnRenderMenuScreen) {

@@ -9,11 +9,14 @@
 #include "scene/predmet.h"
 #include "scene/scena.h"
 #include "scene/script_block.h"
+#include "scene/store_load_info.h"
 
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+struct QStoreLoadInfoStruct;
 
 class QScriptManagerClass {
 public:
@@ -42,6 +45,14 @@ public:
     void StoreScenaCellsCondition();
     // Puts the remembered states back onto the current scene's cells.
     void LoadScenaCellsCondition();
+    // Writes a new save game (its text and its screenshot) in "Saved" from the record.
+    // 1 when both files are in place (or the text alone, when the record has no
+    // screenshot or it could not be written); 0, with nothing new listed, when the text
+    // could not be written.
+    int Save(QStoreLoadInfoStruct& info);
+    // Reads the save selected by info.StoredNum back into the record, the globals, the
+    // items and the remembered cells. 1 when it was read, 0 when it cannot be opened.
+    int Load(QStoreLoadInfoStruct& info);
 
     // The remembered cells of the scene of that name (without regard to case), or null.
     QCellArrayClass* GetScenaCellsCondition(const char* name);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QDX9_Cube_func;
 
@@ -30,6 +31,8 @@ public:
     // Runs the running script from its next line until a command stops it or the scripts
     // run out; returns at once when there is none.
     void Run_Script() override;
+    // The after-load callback of a reloaded stored scene, when one is pending.
+    void RunPendingAfterLoad();
 
     // The row of the command table that runs the command word.
     int GetFuncNum(const std::string& word) const;
@@ -64,7 +67,7 @@ public:
     QFUNC(F_LoadSceneTransfuse_Slowly);
     QFUNC(F_LoadPuzzleTransfuse_Slowly);
     // The puzzle background picture of the current screen.
-    void Load_Puzzle_Background(const char* path);
+    void Load_Puzzle_Background(const char* path) override;
     // The start of a cross-fade by the line before the running one: from black after a Fade,
     // from a film's last frame after a film, else from the screen shown.
     void StartTransfuseFromPreviousLine();
@@ -84,6 +87,19 @@ public:
     QFUNC(F_Cell_OnPress_Puzzle105_Joystick);
     QFUNC(F_Puzzle105_Check_Exit);
     QFUNC(F_Puzzle_Kuku_Center);
+    // The presses of puzzle 105's cells: each cuts the running script back to its own lines
+    // and appends the lines that play the press.
+    void OnPress_Puzzle105_R(int r);
+    void OnPress_Puzzle105_GRichag();
+    void OnPress_Puzzle105_Z(int n);
+    void OnPress_Puzzle105_Joystick();
+    // The cursor-move handler while the joystick is held.
+    D3DXMATRIX OnMouseMove_Puzzle105_Joystick(double* x, double* y, int dX, int dY);
+    // A temporary block that turns the puzzle back home and then leaves through "Exit_105_1".
+    QScriptBlockClass* Puzzle105_Build_Vozvrat_Script();
+    // The Kuku drag mode and its cursor-move handler.
+    void Puzzle_Kuku_Start();
+    D3DXMATRIX OnMouseMove_Puzzle_Kuku(double* x, double* y, int dX, int dY);
 
     // Animations, films, sprites and items.
     QFUNC(F_PlayAVI_CheckFrameRange);
@@ -141,6 +157,15 @@ public:
     QFUNC(F_Pzl_Audio_Init);
     QFUNC(F_Pzl_Audio_Apply);
     QFUNC(F_Pzl_Audio_Cancel);
+    // A changed volume applied to what plays; the audio screen's test sounds stopped.
+    void ApplyMusicVolume();
+    void ApplySoundVolume();
+    void ApplyEnvVolume();
+    void StopAudioTestSounds();
+    // The volumes when the audio screen was opened.
+    int Saved_Sound_Volume = 0;
+    int Saved_Sound_MP3Volume = 0;
+    int Saved_Env_Volume = 0;
 
     // Notebook.
     QFUNC(F_NoteBook_Show);
@@ -149,6 +174,8 @@ public:
     QFUNC(F_EnableNotebookScreen);
     QFUNC(F_CloseNotebook);
     QFUNC(F_EnableNotebookScreen_Immediately);
+    // Notebook_Next (1) and Notebook_Prev (-1): the page moved, the page sound plays.
+    void TurnNotebookPage(int step, const char* who);
 
     // New game, save, load and the list of saves.
     QFUNC(F_NewGame);
@@ -160,6 +187,8 @@ public:
     QFUNC(F_Pzl_Mnu_ShowConfrmDlg);
     QFUNC(F_Pzl_Mnu_HideConfrmDlg);
     QFUNC(F_Pzl_Ld_Chk_LoadList);
+    // The selection kept within the list, its screenshot and date shown.
+    void ShowSelectedSave(const std::vector<std::string>& saves);
 
     QFuncPtr FuncPtrArray[FuncCount] = {};
     std::map<int, int> mapFuncKey2Num;  // command key to row

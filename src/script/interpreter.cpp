@@ -17,6 +17,7 @@ constexpr size_t kArgumentSize = 252;
 
 void QDX9_Cube_func::Run_Script()
 {
+    OldNoteBookScreenNums.Copy(NoteBook.EnabledScreenNums);
     if (!RunScript) return;
     const unsigned call = ++Run_Script_Calls;
     // The buffers belong to this call, so that a command that runs the interpreter again
@@ -55,7 +56,12 @@ void QDX9_Cube_func::Run_Script()
 
             // A command that ran the interpreter again has handed the scripts to that run.
             if (Run_Script_Calls != call) return;
-            if (!RunScript) return;
+            // The scripts ended early (return, a missing label): a reloaded scene's state
+            // still comes back, once, as when they run out.
+            if (!RunScript) {
+                RunPendingAfterLoad();
+                return;
+            }
             // The command emptied the scene of the running block: a new block took its place
             // (a scene load), which runs from where its loader put it.
             if (RunScriptDrops != drops && result != FUNC_STOP) result = FUNC_RERUN;
@@ -92,12 +98,17 @@ void QDX9_Cube_func::Run_Script()
         RunScript = nullptr;
         if (Glb::DirectInputMouse) GetMouseState(&Glb::Mouse_dX, &Glb::Mouse_dY);
         Glb::Mouse_dX = Glb::Mouse_dY = 0;
-        if (pOnAfterLoad == &QDX9_Cube_AnimSound::RestoreStoredAfterLoad) {
-            pOnAfterLoad = nullptr;
-            RestoreStoredAfterLoad();
-        }
+        RunPendingAfterLoad();
         return;
     }
+}
+
+void QDX9_Cube_func::RunPendingAfterLoad()
+{
+    // Cleared first, so that it runs once even if what it restores runs scripts.
+    if (pOnAfterLoad != &QDX9_Cube_AnimSound::RestoreStoredAfterLoad) return;
+    pOnAfterLoad = nullptr;
+    RestoreStoredAfterLoad();
 }
 
 int QDX9_Cube_func::InitScriptManager()

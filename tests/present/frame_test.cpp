@@ -404,10 +404,10 @@ TEST_F(FrameTest, TheLevelsScriptManagerStartOpensTheMenuOrResumesTheScene)
                                         "LoadScene(.\\001): <", "InitScriptManager(): >"}));
 
     Quest_3D.ScriptManager.CurrScene = "102";
-    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\101";
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\002";
     ASSERT_EQ(Quest_3D.QDX9_Cube::InitScriptManager(), 1);
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
-    EXPECT_TRUE(ContainsInOrder(Log(), {"  ScriptManager.CurrScene=102|ESCInfo.StrESC_Stored_Scena=.\\101",
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "002");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"  ScriptManager.CurrScene=102|ESCInfo.StrESC_Stored_Scena=.\\002",
                                         "InitScriptManager(): pred Load(TRUE);", "InitScriptManager(): >"}));
 
     Quest_3D.ScriptManager.isLoadError = 1;
@@ -434,12 +434,13 @@ TEST_F(FrameTest, TheRebuildComesBackToTheScreenTheTableNames)
         // The main menu of the test game enters the scene 001 at once.
         {"Puzzle_Video", "", kMenu, "001", ""},
         {"puzzle_menu", "", kMenu, "001", ""},
-        {"Puzzle_Video", ".\\101", kLoad, "101", ".\\101"},
-        {"Puzzle_NoteBook", ".\\101", kLoad, "101", ".\\101"},
-        {"102", "", kLoad, "102", ".\\102"},
-        {"Puzzle_Dial", "", kLoad, "Puzzle_Dial", ".\\Puzzle_Dial"},
-        {"102", ".\\101", kLoad, "102", ".\\102"},
-        {"Puzzle_NoteBook", "", kLoad, "Puzzle_NoteBook", ".\\Puzzle_NoteBook"},
+        {"Puzzle_Video", ".\\002", kLoad, "002", ".\\002"},
+        {"Puzzle_NoteBook", ".\\002", kLoad, "002", ".\\002"},
+        {"002", "", kLoad, "002", ".\\002"},
+        // Screens this game lacks: the main menu comes up instead, the record stays.
+        {"Puzzle_Dial", "", kLoad, "001", ".\\Puzzle_Dial"},
+        {"002", ".\\001", kLoad, "002", ".\\002"},
+        {"Puzzle_NoteBook", "", kLoad, "001", ".\\Puzzle_NoteBook"},
     };
     for (const Case& c : cases) {
         Quest_3D.ScriptManager.CurrScene = c.shown;

@@ -102,7 +102,8 @@ TEST_F(InitScriptManagerTest, WithACurrentSceneTheStoredSceneIsResumed)
                                  "InitScriptManager(): pred Load(TRUE);", "InitScriptManager(): >"},
                                 &missing))
         << missing;
-    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir);
+    // The scene's load leaves the directory in the scene's own.
+    EXPECT_EQ(Cwd(), Quest_3D.ScriptManager.BaseDir + "/Scenes/Room");
 }
 
 // Without the game's items the start stops; the sound switches are read all the same, by

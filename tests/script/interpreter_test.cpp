@@ -301,15 +301,6 @@ TEST_F(InterpreterTest, AnUnknownCommandWordEndsTheScript)
     }
 }
 
-// A command of a capability not built yet says so once and lets the script go on.
-TEST_F(InterpreterTest, ACommandNotBuiltYetIsLoggedOnceAndPassedOver)
-{
-    auto block = Script({"Pzl_Ld_Chk_LoadList()", "Pzl_Ld_Chk_LoadList()", "Global.A=1"});
-    Run(block.get());
-    EXPECT_EQ(G("A"), "1");
-    EXPECT_EQ(log_->Take(), Lines{"QDX9_Cube_func::F_Pzl_Ld_Chk_LoadList: not built yet"});
-}
-
 // With the switch on every line is logged with its word, a skipped line with an empty one.
 TEST_F(InterpreterTest, DebugScriptLogsEveryLineWithItsWord)
 {

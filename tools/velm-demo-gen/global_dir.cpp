@@ -167,6 +167,24 @@ Picture Cursor(int kind)
 }
 
 // The glyph picture (512x256, glyphs in the alpha) and its 896-line coordinate file.
+// The inventory panel of a 1024-wide screen: a dark strip with twelve framed item slots
+// (35 + 64k, 17) - (99 + 64k, 81), the two arrows (below 30 and 820 to 840) and the notebook
+// button (870 to 949).
+bool WritePanel(const std::string& path)
+{
+    Picture p(1024, 100, {40, 30, 20, 255});
+    for (int k = 0; k < 12; ++k) {
+        const int left = 35 + 64 * k;
+        p.FillRect(left, 17, left + 64, 81, {90, 70, 50, 255});
+        p.FillRect(left + 2, 19, left + 62, 79, {60, 45, 30, 255});
+    }
+    p.FillRect(4, 30, 28, 70, {160, 140, 60, 255});
+    p.FillRect(820, 30, 841, 70, {160, 140, 60, 255});
+    p.FillRect(870, 12, 950, 88, {120, 60, 40, 255});
+    p.Text(884, 44, "BOOK", 2, {230, 220, 200, 255});
+    return WriteBmp24(p, path);
+}
+
 bool WriteFont(const std::string& base, int scale, int advance, int lineHeight)
 {
     Picture p(512, 256, {255, 255, 255, 0});
@@ -202,6 +220,7 @@ bool WriteGlobalDirectory(const std::string& gameDir)
     ok = ok && WriteJpeg(Picture(512, 512, {0, 0, 0, 255}), g + "/Menu512.jpg");
     for (int size : {256, 128, 64, 32, 16})
         ok = ok && WriteCarrier(g + "/Menu" + std::to_string(size) + ".jpg", size, size);
+    ok = ok && WritePanel(g + "/PanelPredmets.bmp");
     ok = ok && WriteText(g + "/Meshes/env.x", CubeMesh());
     ok = ok && WriteText(g + "/Meshes/Screen.x", ScreenMesh());
     ok = ok && WriteText(g + "/Shaders/standart.vsh", kVertexShader);

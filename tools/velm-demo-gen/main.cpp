@@ -4,10 +4,12 @@
 #include "faces.h"
 #include "global_dir.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 const char* const kUsage =
@@ -18,7 +20,40 @@ const char* const kUsage =
     "       velm-demo-gen demo-faces DIR SIZE LABEL K\n"
     "                                             the same in the colours of the demo's scene K\n"
     "       velm-demo-gen picture OUT W H RRGGBB LABEL\n"
-    "                                             one labelled flat picture (.png or .jpg)\n";
+    "                                             one labelled flat picture (.png or .jpg)\n"
+    "       velm-demo-gen tone OUT.wav HZ SECONDS a sine that fades out, 16-bit mono 22050 Hz\n";
+
+// A RIFF WAVE file of 16-bit mono PCM: a sine at the frequency whose level falls to
+// nothing over its length, like a struck bell.
+bool WriteTone(const char* path, double hz, double seconds)
+{
+    const int rate = 22050;
+    const int frames = int(seconds * rate);
+    std::vector<std::int16_t> samples(size_t(frames > 0 ? frames : 0));
+    for (int i = 0; i < frames; ++i) {
+        const double fade = 1.0 - double(i) / frames;
+        samples[size_t(i)] = std::int16_t(std::lround(12000.0 * fade * std::sin(2.0 * 3.14159265358979 * hz * i / rate)));
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    auto u32 = [&](std::uint32_t v) { for (int k = 0; k < 4; ++k) std::fputc(int((v >> (8 * k)) & 0xFF), f); };
+    auto u16 = [&](std::uint16_t v) { std::fputc(v & 0xFF, f); std::fputc(v >> 8, f); };
+    const std::uint32_t bytes = std::uint32_t(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
+    for (std::int16_t v : samples) u16(std::uint16_t(v));
+    return std::fclose(f) == 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,10 +98,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velm-demo-gen: cannot write %s\n", argv[2]);
         return 1;
     }
+    if (argc == 5 && std::strcmp(argv[1], "tone") == 0) {
+        const double hz = std::atof(argv[3]), seconds = std::atof(argv[4]);
+        if (!(hz > 0 && hz < 11025) || !(seconds > 0 && seconds <= 30)) {
+            std::fprintf(stderr, "velm-demo-gen: tone %s Hz for %s s is out of range\n", argv[3], argv[4]);
+            return 2;
+        }
+        if (WriteTone(argv[2], hz, seconds)) return 0;
+        std::fprintf(stderr, "velm-demo-gen: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (argc < 2)
         std::fprintf(stderr, "velm-demo-gen: no command\n");
     else if (std::strcmp(argv[1], "global") != 0 && std::strcmp(argv[1], "faces") != 0 &&
-             std::strcmp(argv[1], "demo-faces") != 0 && std::strcmp(argv[1], "picture") != 0)
+             std::strcmp(argv[1], "demo-faces") != 0 && std::strcmp(argv[1], "picture") != 0 &&
+             std::strcmp(argv[1], "tone") != 0)
         std::fprintf(stderr, "velm-demo-gen: unknown command: %s\n", argv[1]);
     else if (std::strcmp(argv[1], "global") == 0)
         std::fprintf(stderr, "velm-demo-gen: global takes one game directory\n");

@@ -1,7 +1,11 @@
 #include "platform/host/host.h"
 #include "platform/host/test_controls.h"
 
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <cstdlib>
 #include <map>
 
@@ -22,6 +26,7 @@ const test::FaultName kFaults[] = {
     {"GetFileSize", "GetFileSize answers INVALID_FILE_SIZE"},
     {"CreateFileMappingA", "CreateFileMappingA makes no mapping"},
     {"MapViewOfFile", "MapViewOfFile maps no view"},
+    {"crt::fwrite", "a write to a file crt::fopen opened with \"w\" fails as on a full disk (ENOSPC)"},
     // d3d8
     {"Direct3DCreate8", "Direct3DCreate8 answers no object"},
     {"CreateDevice", "IDirect3D8::CreateDevice answers the result at every mode"},
@@ -101,7 +106,29 @@ bool Fault(const char* call, long* result)
     return true;
 }
 
+namespace {
+std::string& HaltName()
+{
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void HaltBeforeRename(const char* path)
+{
+    const std::string& halt = HaltName();
+    if (halt.empty() || !path) return;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    if (halt.size() != std::strlen(name)) return;
+    for (size_t i = 0; i < halt.size(); ++i)
+        if (std::tolower((unsigned char)halt[i]) != std::tolower((unsigned char)name[i])) return;
+    std::raise(SIGSTOP);
+}
+
 namespace test {
+void HaltBeforeRename(const std::string& fileName) { HaltName() = fileName; }
 void SetFault(const std::string& call, long result)
 {
     RequireKnown(call, "host::test::SetFault");

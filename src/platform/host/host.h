@@ -78,6 +78,9 @@ std::string DisplayName();
 // is used up by the call that sees it. Every name consulted is one of the switchboard's
 // table in faults.cpp.
 bool Fault(const char* call, long* result = nullptr);
+// Called by a writer just before it puts a finished file in place: the process stops
+// (SIGSTOP) there when a test asked to halt before that file's name (test_controls.h).
+void HaltBeforeRename(const char* path);
 
 // ---- Sound (the OpenAL device) ----
 // One OpenAL Soft device and context for every sound stand-in. It opens at the first

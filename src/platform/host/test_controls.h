@@ -34,6 +34,11 @@ struct FaultName {
 };
 std::vector<FaultName> FaultNames();
 
+// The next writer that is about to put a finished file of this name (the last component,
+// without regard to case) in place stops the process with SIGSTOP instead, so that a test
+// can kill it at that moment. The empty name turns the halt off.
+void HaltBeforeRename(const std::string& fileName);
+
 // Message boxes are recorded instead of shown while this is on.
 void RecordMessageBoxes(bool on);
 std::vector<std::pair<std::string, std::string>> TakeMessageBoxes();  // text, caption

@@ -1,8 +1,11 @@
 #include "platform/win32/crt_files.h"
 
+#include "platform/host/host.h"
 #include "platform/win32/paths.h"
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -62,6 +65,11 @@ ssize_t CookieRead(void* c, char* buf, size_t size)
 ssize_t CookieWrite(void* c, const char* buf, size_t size)
 {
     auto* k = static_cast<Cookie*>(c);
+    if (!k->tempPath.empty() && host::Fault("crt::fwrite")) {
+        k->writeFailed = true;
+        errno = ENOSPC;
+        return -1;
+    }
     if (!k->text) {
         size_t w = std::fwrite(buf, 1, size, k->raw);
         if (w != size) k->writeFailed = true;
@@ -90,6 +98,27 @@ int CookieSeek(void* c, off64_t* offset, int whence)
     return 0;
 }
 
+// The temporary files of earlier writers of the same file that were killed before they
+// could put it in place: "<name>.tmp-<pid>" of a process that no longer runs.
+void RemoveLeftovers(const std::string& finalPath)
+{
+    size_t slash = finalPath.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? finalPath : finalPath.substr(slash + 1)) + ".tmp-";
+    DIR* entries = ::opendir(dir.c_str());
+    if (!entries) return;
+    while (dirent* e = ::readdir(entries)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = pid_t(std::stol(digits));
+        if (pid == getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink((dir + (slash == std::string::npos ? "/" : "") + name).c_str());
+    }
+    ::closedir(entries);
+}
+
 int CookieClose(void* c)
 {
     auto* k = static_cast<Cookie*>(c);
@@ -98,9 +127,12 @@ int CookieClose(void* c)
     if (!k->tempPath.empty() && fsync(fileno(k->raw)) != 0) k->writeFailed = true;
     if (std::fclose(k->raw) != 0) k->writeFailed = true;
     if (!k->tempPath.empty()) {
+        if (!k->writeFailed) host::HaltBeforeRename(k->finalPath.c_str());
         if (k->writeFailed || std::rename(k->tempPath.c_str(), k->finalPath.c_str()) != 0) {
             ::unlink(k->tempPath.c_str());
             result = -1;
+        } else {
+            RemoveLeftovers(k->finalPath);
         }
     } else if (k->writeFailed) {
         result = -1;
@@ -165,6 +197,7 @@ int remove(const char* path) { return path ? std::remove(win32::HostPath(path).c
 int rename(const char* from, const char* to)
 {
     if (!from || !to) return -1;
+    host::HaltBeforeRename(to);
     return std::rename(win32::HostPath(from).c_str(), win32::HostPath(to).c_str());
 }
 

@@ -1,12 +1,15 @@
 #include "../core_test_files.h"
 #include "core/globals.h"
+#include "platform/host/test_controls.h"
 #include "script/cube_func.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -235,4 +238,32 @@ TEST(DisplayModeIndex, NumbersOutsideTheTablesIndexTheDefaultMode)
     for (auto [number, index] : resolutions) EXPECT_EQ(Glb::ResolutionIndex(number), index) << number;
     const std::pair<int, int> depths[] = {{-1, 1}, {0, 0}, {1, 1}, {2, 1}};
     for (auto [number, index] : depths) EXPECT_EQ(Glb::ScreenBitsIndex(number), index) << number;
+}
+
+// The writer killed just before the new file is put in place leaves the old one byte for
+// byte; the next write works and clears what the killed one left.
+TEST_F(SettingsFile, AWriterKilledBeforeTheRenameLeavesTheOldFile)
+{
+    Quest_3D.StoreSettins();
+    const std::string before = coretest::ReadFile(dir / "Settings.ini");
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        host::test::HaltBeforeRename("SETTINGS.INI");
+        Set(Values{0, 0, 1, 2, 3, 4, 0});
+        Quest_3D.StoreSettins();
+        _exit(3);  // never reached while the halt works
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(coretest::ReadFile(dir / "Settings.ini"), before);
+    EXPECT_EQ(Entries(dir.path()).size(), 2u);  // and the killed writer's temporary file
+
+    Set(Values{7, 5, 1, 2, 3, 99, 0});
+    Quest_3D.StoreSettins();
+    EXPECT_EQ(coretest::ReadFile(dir / "Settings.ini"), "AudioVolum=1;\r\nMPEG3Volum=2;\r\nEnvVolum=3;\r\nSubTitres=0;\r\n");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"Settings.ini"});
 }

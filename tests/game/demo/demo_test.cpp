@@ -4,6 +4,8 @@
 #include "core/globals.h"
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
+#include "present/predmets_panel.h"
+#include "scene/predmet.h"
 #include "script/cube_func.h"
 #include "../../support/main_object_support.h"
 #include "../../support/temp_dir.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -68,6 +72,40 @@ protected:
         for (int i = 0; i < 200 && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
     }
     std::vector<std::string> Log() { return LinesOf(ReadWholeFile(game_ / "dump.log")); }
+    static void WaitForTheBook()
+    {
+        for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
+        EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
+        EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    }
+    // From the start to the lobby: the main menu's New game, then the first page's opening
+    // animation to its end.
+    static void StartNewGame()
+    {
+        ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+        Frames(2);
+        ClickAt(800, 140);
+        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+        WaitForTheBook();
+        Frames(2);
+    }
+    // One press and release of a mouse button (0 left, 1 right), a frame each.
+    static void Press(int button)
+    {
+        host::test::PushMouseButton(button, true);
+        Frames(1);
+        host::test::PushMouseButton(button, false);
+        Frames(1);
+    }
+    // Moves the open panel's cursor to u (panel units, 1024 wide) on the item row: each
+    // count moves it 1.2 times the film scale (1024 / 640).
+    static void PanelCursorTo(double u)
+    {
+        const double perCount = 1.2 * 1024.0 / 640.0;
+        host::test::PushMouseMotion(int((u - Quest_3D.PredmetsPanel->PanelCursor[0]) / perCount), 0);
+        Frames(1);
+    }
 
     TempDir game_;
 };
@@ -77,8 +115,18 @@ protected:
 TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
 {
     ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    // No save yet: the Load button is off.
+    QCellClass* load = Quest_3D.ScriptManager.Scene.Cells.GetCellByName("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->Active, 0);
+    Frames(2);
+    ClickAt(800, 140);  // New game
     EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
-    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.101.load", "demo.101.firstvisit"}));
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.menu.newgame", "demo.101.load", "demo.101.firstvisit"}));
+    // The first page's opening animation plays; the load script waits for its end.
+    EXPECT_NE(Quest_3D.NoteBookBINK, nullptr);
+    WaitForTheBook();
     Frames(2);
 
     ClickAt(1440, 720);  // the corridor door on RIGHT
@@ -100,4 +148,157 @@ TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
     EXPECT_TRUE(ContainsInOrder(log, {"demo.102.back_lobby", "LoadScene(.\\101): <", "demo.101.load"}));
     // Not a first visit any more.
     EXPECT_EQ(std::count(log.begin(), log.end(), "demo.101.firstvisit"), 1);
+}
+
+namespace {
+
+// The start shows the demo's logo film to its end before the first screen.
+TEST_F(DemoTest, TheLogoPlaysBeforeTheMenu)
+{
+    Quest_3D.PlayLogoAnimation();
+    EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr);
+    EXPECT_EQ(Quest_3D.pOnRender, nullptr);
+    ASSERT_TRUE(Quest_3D.InitScriptManager());
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QDX9_Cube::PlayLogoAnimation(): <",
+                                        "  PostPresent_4FullAnim(): Close FullScrAnim", "demo.menu.load"}));
+}
+
+}  // namespace
+
+namespace {
+
+// One pixel of level 0 of a 32-bit texture, without its alpha.
+std::uint32_t TexturePixel(IDirect3DTexture8* texture, int x, int y)
+{
+    D3DLOCKED_RECT locked{};
+    RECT r{x, y, x + 1, y + 1};
+    if (!texture || texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
+    const std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits) & 0xFFFFFF;
+    texture->UnlockRect(0);
+    return value;
+}
+
+bool Near(std::uint32_t got, std::uint32_t want)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+// The lobby's desk: the drawer plays, the empty desk's picture replaces it in the FRONT
+// face, the key goes into the hand; the on-air lamp runs in the background.
+TEST_F(DemoTest, TheDeskGivesTheKey)
+{
+    StartNewGame();
+    IDirect3DTexture8* front = Quest_3D.Env_Cube.textures[FRONT].Get_Texture();
+    const std::uint32_t lamp = TexturePixel(front, 640 + 120, 128 + 60);
+    EXPECT_TRUE(Near(lamp, 0xC02020) || Near(lamp, 0x602020)) << std::hex << lamp;
+    ClickAt(960, 840);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.101.desk"}));
+    QVariableClass* key = Quest_3D.ScriptManager.Predmets.GetVariableByName("Key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(key->Equals("FALSE"));
+    EXPECT_TRUE(Near(TexturePixel(front, 384 + 200, 640 + 110), 0x403020))
+        << std::hex << TexturePixel(front, 384 + 200, 640 + 110);
+    ClickAt(960, 840);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.101.desk", "demo.101.desk.empty"}));
+}
+
+}  // namespace
+
+// Escape leaves the lobby for the main menu and comes back to it; the settings screens go
+// up the tree one level at a time.
+TEST_F(DemoTest, EscapeAndTheMenuTree)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    host::test::AdvanceClock(2.0);
+    EXPECT_EQ(Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    Frames(2);
+    ClickAt(800, 140 + 3 * 72);  // Settings
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    ClickAt(800, 140 + 72);  // Audio
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Audio");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Settings");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+    host::test::AdvanceClock(2.0);
+    Quest_3D.OnWindowMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"!!! Exit in to Menu!", "demo.menu.settings", "demo.settings.audio",
+                                        "demo.audio.load", "demo.settings.load", "demo.menu.load",
+                                        "      after Load(TRUE);"}));
+}
+
+// The item road: the key from the desk, taken from the panel into the hand, opens the
+// archive door; the archive enables two pages with one opening animation; the panel's
+// notebook button shows the first page.
+TEST_F(DemoTest, TheKeyFromThePanelOpensTheArchiveAndTheNotebookShowsItsPages)
+{
+    StartNewGame();
+    ClickAt(960, 840);  // the desk on FRONT
+    auto* key = static_cast<QPredmetClass*>(Quest_3D.ScriptManager.Predmets.GetVariableByName("Key"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->Equals("TRUE"));
+    ClickAt(1440, 720);
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "102");
+    ClickAt(960, 720);  // the archive door, with the default cursor
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.locked"}));
+
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    PanelCursorTo(131);  // slot 1: the Badge is in slot 0
+    EXPECT_NEAR(Quest_3D.PredmetsPanel->PanelCursor[0], 131, 2);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
+    EXPECT_TRUE(key->Equals("ACTIVE"));
+    EXPECT_EQ(Quest_3D.ScriptManager.CursorName, "Predmet");
+    ASSERT_NE(key->pCursorSprite, nullptr);
+    EXPECT_EQ(Quest_3D.Cursor.CurrTex, key->pCursorSprite->SpriteTex);
+
+    ClickAt(960, 720);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.102.door_archive.unlocked", "demo.103.load"}));
+    EXPECT_TRUE(key->Equals("KILLED"));
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "103");
+    WaitForTheBook();
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 3);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.103.pages"}));
+
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    PanelCursorTo(900);  // the notebook button
+    Press(0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_NoteBook");
+    EXPECT_TRUE(ContainsInOrder(Log(), {"demo.notebook.load"}));
+    EXPECT_EQ(Quest_3D.NoteBook.PageFileName, "Screen0001.jpg");
+}
+
+// Thirteen owned items: the right arrow shows the last twelve, the left arrow the first.
+TEST_F(DemoTest, ThePanelScrollsThirteenItems)
+{
+    StartNewGame();
+    QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
+    for (const char* name : {"Fuse", "Tape", "Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06",
+                             "Valve07", "Valve08", "Valve09", "Valve10"})
+        ASSERT_EQ(items.GetVariableByName(name)->Set("TRUE"), 1) << name;
+    Press(1);
+    ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
+    for (int i = 0; i < items.Size(); ++i) {
+        QPredmetClass* item = items.GetPredmet(i);
+        if (item->Equals("TRUE")) EXPECT_NE(item->pSprite, nullptr) << item->Name;
+    }
+    PanelCursorTo(830);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
+    PanelCursorTo(10);
+    Press(0);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
+    Press(1);
+    EXPECT_EQ(Quest_3D.PredmetsPanel->isOpen, 0);
 }
