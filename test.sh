@@ -91,7 +91,8 @@ run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets
-              subtitles wave pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory)
+              subtitles wave pictures xfile shader riff_wave bink_file font_cds frame_sequence bink_memory
+              save_game)
 declare -A fuzz_options=(
   [pack_readers]="-max_len=8192"
   [settings_file]="-max_len=2048 -dict=$PWD/fuzz/settings.dict"
@@ -110,6 +111,7 @@ declare -A fuzz_options=(
   [font_cds]="-max_len=8192"
   [frame_sequence]="-max_len=4096"
   [bink_memory]="-max_len=8192"
+  [save_game]="-max_len=8192 -dict=$PWD/fuzz/save_game.dict"
 )
 build build-fuzz --target "${fuzz_targets[@]/#/fuzz_}"
 echo "Fuzz build (clang, libFuzzer): built in $((SECONDS - start)) s"

@@ -93,6 +93,9 @@ Split TimedSplit(const char* target)
     return split;
 }
 
+// Face-sized textures for the uploads timed alone; released before the device goes.
+IDirect3DTexture8* targets[6] = {};
+
 struct Parts {
     double map = 0, decode = 0, upload = 0;
 };
@@ -119,18 +122,28 @@ Parts TimedParts(const std::string& scenesDir, const std::string& name, int numb
     parts.decode = bench::Seconds(t, Clock::now());
     auto* bink = dynamic_cast<QBINKStruct*>(face.Video);
     if (!bink || !bink->hBink) return parts;
+    // Uploads go into textures like the faces that the GPU never wrote: a scene's faces drawn
+    // by the last switch would be read back on the lock, which is no part of an upload.
+    for (int i = 0; i < 6; ++i) {
+        D3DSURFACE_DESC desc{};
+        IDirect3DTexture8* faceTexture = Quest_3D.Env_Cube.textures[i].Get_Texture();
+        if (!targets[i] && faceTexture && SUCCEEDED(faceTexture->GetLevelDesc(0, &desc)))
+            D3DXCreateTexture(Glb::g_d3d_device, desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_MANAGED,
+                              &targets[i]);
+    }
     for (int i = 0; i < 6; ++i) {
         const Clock::time_point d = Clock::now();
         BinkDoFrame(bink->hBink);
         if (i != 5) BinkNextFrame(bink->hBink);
         parts.decode += bench::Seconds(d, Clock::now());
-        // The copy of the decoded frame into a face-sized texture is the upload.
-        IDirect3DTexture8* target = Quest_3D.Env_Cube.textures[i].Get_Texture();
+        // The copy of the decoded frame into a face-sized texture and on to the GPU is the upload.
+        IDirect3DTexture8* target = targets[i];
         IDirect3DSurface8* surface = nullptr;
         if (!target || FAILED(target->GetSurfaceLevel(0, &surface))) continue;
         RECT rect = bink->VideoRect;
         const Clock::time_point u = Clock::now();
         bink->PutCurrFrame2Surface(surface, unsigned(i), rect);
+        target->PreLoad();
         parts.upload += bench::Seconds(u, Clock::now());
         surface->Release();
     }
@@ -202,6 +215,8 @@ int main()
                     "first frame %.2f ms\n",
                     Median(copies) * 1e3, Median(loads) * 1e3, Median(warmUps) * 1e3, Median(frames) * 1e3);
     }
+    for (IDirect3DTexture8*& t : targets)
+        if (t) t->Release();
     Quest_3D.Release();
     DestroyWindow(Glb::hWnd);
     // The exit still writes log lines: not into the folder about to go.

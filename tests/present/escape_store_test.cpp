@@ -877,3 +877,23 @@ TEST_F(EscapeStoreTest, TheStartAnimationPlaysOncePerRun)
     EXPECT_NE(Quest_3D.Menu.VortexTex.Get_Texture(), nullptr);
     fs::remove(*game_ / "Global/a_StartMenu.bik");
 }
+
+// Any key ends a full-screen film at once and gives the screen back; an Escape that ended a
+// film does not also leave the scene.
+TEST_F(EscapeStoreTest, AKeyEndsAFilmAndNothingMore)
+{
+    for (WPARAM key : {WPARAM('A'), WPARAM(VK_ESCAPE)}) {
+        Show(".\\010");
+        ASSERT_EQ(Quest_3D.StartFullScreenAnimate("Fire.bik", "", "", ""), 2);
+        Quest_3D.RunScript = nullptr;
+        ASSERT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderFullScrAnim);
+        host::test::AdvanceClock(2.0);
+        std::remove((*game_ / "dump.log").c_str());
+        EXPECT_EQ(Key(key), 0);
+        EXPECT_EQ(Quest_3D.FullScrAnim.AVI, nullptr) << key;
+        EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderCubeScene) << key;
+        EXPECT_TRUE(ContainsInOrder(Log(), {"  PostPresent_4FullAnim(): Close FullScrAnim"})) << key;
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010") << key;
+        EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty()) << key;
+    }
+}

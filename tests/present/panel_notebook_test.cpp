@@ -710,3 +710,26 @@ TEST_F(PanelNotebookTest, CloseNotebookWithoutAStoredScene)
     EXPECT_TRUE(ContainsInOrder(Log(), {"QDX9_Cube_func::F_CloseNotebook(): <",
                                         "      Error!! ESCInfo.StrESC_Stored_Scena[0]==0!!", "still here"}));
 }
+
+// CloseNotebook with a stored scene resumes it at its view, and the notebook's script
+// stops there.
+TEST_F(PanelNotebookTest, CloseNotebookResumesTheStoredSceneAtItsView)
+{
+    ASSERT_EQ(Quest_3D.LoadScene(".\\001", 485, 350, nullptr), 0);
+    Quest_3D.RunScript = nullptr;
+    Quest_3D.ESCInfo.StrESC_Stored_Scena = ".\\001";
+    Quest_3D.ESCInfo.ESC_X_x = 485;
+    Quest_3D.ESCInfo.ESC_Y_y = 350;
+    Quest_3D.Store_Scene_2_ESC(0);
+    ASSERT_EQ(Quest_3D.LoadScene(".\\002", 480, 360, nullptr), 0);
+    Quest_3D.RunScript = nullptr;
+
+    RunLines({"CloseNotebook()", "Dump(after close)"});
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "001");
+    EXPECT_DOUBLE_EQ(Glb::X_x, 970);
+    EXPECT_DOUBLE_EQ(Glb::Y_y, 700);
+    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    EXPECT_EQ(CountInLog("after close"), 0);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QDX9_Cube_func::F_CloseNotebook(): <", "LoadScene(.\\001): <",
+                                        "QDX9_Cube_func::F_CloseNotebook(): >"}));
+}

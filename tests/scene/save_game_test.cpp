@@ -187,6 +187,14 @@ TEST_F(SaveGameTest, TheWriterWritesTheExampleFileByteForByte)
     info.ViewRestriction.isOn = 0;
     ASSERT_EQ(sm->Save(info), 1);
     EXPECT_NE(SaveText(2).find("\r\nViewRestriction:Off;\r\n"), std::string::npos);
+    // Halves truncated toward zero.
+    info.ViewRestriction = QViewRestrictionStruct();
+    info.ViewRestriction.xmin = 201;
+    info.ViewRestriction.xmax = -3;
+    info.ViewRestriction.ymax = 1e300;
+    info.ViewRestriction.isOn = 1;
+    ASSERT_EQ(sm->Save(info), 1);
+    EXPECT_NE(SaveText(3).find("\r\nViewRestriction:100,-1,0,2147483647;\r\n"), std::string::npos);
 }
 
 TEST_F(SaveGameTest, ASaveReadsBackAsItWasWritten)
@@ -202,10 +210,14 @@ TEST_F(SaveGameTest, ASaveReadsBackAsItWasWritten)
     killed->KILLED = 1;
     killed->Active = 0;
     sm->ScenasCellsConditions[1]->Add(killed);
+    // A loose file a script named lies outside the game's folders: written and read as is.
+    info.BackgroundSounds.push_back("Lamp.wav");
+    info.BackgroundSoundsVolume["Lamp.wav"] = -5;
     AddScreenshot();
     ASSERT_EQ(sm->Save(info), 1);
     ASSERT_EQ(Listed(), Lines{"Stored001.dds"});
     EXPECT_FALSE(PathExists(saved + "/Stored001.dds.part"));
+    EXPECT_NE(SaveText(1).find("\r\nBackgroundSounds:\\GLOBAL\\SOUND\\WIND.WAV(0),Lamp.wav(-5);\r\n"), std::string::npos);
 
     sm->Globals.Variables.GetVariableByName("Count")->Set("1");
     sm->ScenasCellsConditions.clear();
@@ -228,7 +240,8 @@ TEST_F(SaveGameTest, ASaveReadsBackAsItWasWritten)
     EXPECT_EQ(info.Fon_Loop_Sounds, (Lines{tick, drip}));
     EXPECT_EQ(info.Fon_Loop_SoundsVolume[tick], -20);
     EXPECT_EQ(info.Fon_Loop_SoundsDirection[drip], 1000);
-    EXPECT_EQ(info.BackgroundSounds, Lines{base + "\\GLOBAL\\SOUND\\WIND.WAV"});
+    EXPECT_EQ(info.BackgroundSounds, (Lines{base + "\\GLOBAL\\SOUND\\WIND.WAV", "Lamp.wav"}));
+    EXPECT_EQ(info.BackgroundSoundsVolume["Lamp.wav"], -5);
     const std::string theme = base + "\\MUSIC\\THEME.MP3";
     EXPECT_EQ(info.MP3_Sounds, Lines{theme});
     EXPECT_EQ(info.MP3_SoundsVolume[theme], -10);

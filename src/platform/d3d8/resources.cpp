@@ -313,6 +313,11 @@ HRESULT Texture::GetDevice(IDirect3DDevice8** device)
     return D3D_OK;
 }
 
+void Texture::PreLoad()
+{
+    for (auto& level : levels_) level->Data().Texture();
+}
+
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
     if (level >= levels_.size()) return D3DERR_INVALIDCALL;

@@ -119,7 +119,8 @@ public:
     Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& format, D3DPOOL pool);
 
     HRESULT GetDevice(IDirect3DDevice8** device) override;
-    void PreLoad() override {}
+    // Pending CPU writes of every level go to the GL texture now, not at the first draw.
+    void PreLoad() override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override { return DWORD(levels_.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;

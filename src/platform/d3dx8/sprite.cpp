@@ -121,7 +121,11 @@ public:
             std::memcpy(data, quad, sizeof quad);
             vertices_->Unlock();
             device_->SetTexture(0, texture);
+            // Over an opaque sprite the blend gives the source unchanged: drawn without it.
+            const bool opaque = IsOpaque(desc.Format, color);
+            if (opaque) device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
             hr = device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+            if (opaque) device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
         }
         if (implicit) End();
         return hr;
@@ -150,6 +154,30 @@ private:
         if (spriteBlock_) device_->DeleteStateBlock(spriteBlock_);
         if (vertices_) vertices_->Release();
         device_->Release();
+    }
+
+    // A texture without alpha drawn with full alpha through the sprite's own blend and alpha
+    // states: every pixel's alpha is one, so the blend leaves the source as it is.
+    bool IsOpaque(D3DFORMAT format, D3DCOLOR color) const
+    {
+        if ((color >> 24) != 0xFF) return false;
+        if (format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5 && format != D3DFMT_X1R5G5B5 &&
+            format != D3DFMT_R8G8B8)
+            return false;
+        struct Want {
+            D3DRENDERSTATETYPE state;
+            DWORD value;
+        };
+        for (const Want& w : {Want{D3DRS_ALPHABLENDENABLE, TRUE}, Want{D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                              Want{D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, Want{D3DRS_BLENDOP, D3DBLENDOP_ADD}}) {
+            DWORD v = 0;
+            if (FAILED(device_->GetRenderState(w.state, &v)) || v != w.value) return false;
+        }
+        DWORD op = 0, arg1 = 0, arg2 = 0;
+        device_->GetTextureStageState(0, D3DTSS_ALPHAOP, &op);
+        device_->GetTextureStageState(0, D3DTSS_ALPHAARG1, &arg1);
+        device_->GetTextureStageState(0, D3DTSS_ALPHAARG2, &arg2);
+        return op == D3DTOP_MODULATE && arg1 == D3DTA_TEXTURE && arg2 == D3DTA_DIFFUSE;
     }
 
     static void Read(const D3DXVECTOR2* v, float& x, float& y)

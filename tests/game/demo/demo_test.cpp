@@ -124,9 +124,9 @@ TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
     ClickAt(800, 140);  // New game
     EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
     EXPECT_TRUE(ContainsInOrder(Log(), {"demo.menu.load", "demo.menu.newgame", "demo.101.load", "demo.101.firstvisit"}));
-    // The first page's opening animation plays; the load script waits for its end.
-    EXPECT_NE(Quest_3D.NoteBookBINK, nullptr);
+    // The first page's opening animation has played while the load script waited.
     WaitForTheBook();
+    EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
     Frames(2);
 
     ClickAt(1440, 720);  // the corridor door on RIGHT

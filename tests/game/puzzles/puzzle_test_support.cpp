@@ -23,12 +23,6 @@ std::string MarkedBink(int frames)
     return ReadWholeFile(dir / "out.bik");
 }
 
-namespace {
-
-const char* const kGlobals =
-    "%isLoadListEmpty=TRUE;\n%A=0;\n%B=0;\n%Scene=105;\n%Pzzl105_Z1=FALSE;\n%Pzzl105_Z2=FALSE;\n"
-    "%Pzzl105_Z3=FALSE;\n%Puzzle105_Z=0;\n";
-
 std::string CellsSection(const Lines& cells)
 {
     std::string text = "&Cells\n{\n";
@@ -36,6 +30,13 @@ std::string CellsSection(const Lines& cells)
         text += cell + ":\n{\nPos=[0,0];\nCellSize=[10,10];\nscript=.\\" + cell + ".txt;\n}\n";
     return text + "}\n";
 }
+
+namespace {
+
+const char* const kGlobals =
+    "%isLoadListEmpty=TRUE;\n%A=0;\n%B=0;\n%Scene=105;\n%Pzzl105_Z1=FALSE;\n%Pzzl105_Z2=FALSE;\n"
+    "%Pzzl105_Z3=FALSE;\n%Puzzle105_Z=0;\n";
+
 
 std::string Script(const Lines& lines)
 {

@@ -21,6 +21,9 @@ inline int FrameLuma(int k) { return 16 + 8 * k; }
 // A Bink of that many 8x8 frames, each of its number's luma.
 std::string MarkedBink(int frames);
 
+// A "&Cells" section of 10-unit cells of these names, each with the script "<name>.txt".
+std::string CellsSection(const Lines& cells);
+
 // Frame counts of the drag animations.
 constexpr int kAcrossFrames = 12;  // record 54
 constexpr int kUpDownFrames = 9;   // record 34

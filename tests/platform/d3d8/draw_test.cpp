@@ -210,6 +210,26 @@ TEST_F(DrawTest, AlphaTestAndBlend)
     x8->Release();
 }
 
+// PreLoad sends what was written so far; a write after it still reaches the next draw, and
+// only over its own rectangle.
+TEST_F(DrawTest, WritesAfterPreLoadReachTheNextDraw)
+{
+    IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8);
+    Fill32(t, {0xFFFF0000, 0xFFFF0000}, 2);
+    t->PreLoad();
+    const RECT second{1, 0, 2, 1};
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, &second, 0), D3D_OK);
+    *static_cast<DWORD*>(lr.pBits) = 0xFF00FF00;
+    t->UnlockRect(0);
+    device->SetTexture(0, t);
+    DrawQuad(0, 0, 2, 1);
+    EXPECT_EQ(BackPixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(BackPixel(1, 0), 0x00FF00u);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 // Rendering leaves what it likes in the X bits of a target; a lock sees them set in every
 // pixel of the read-back, whatever the level's size.
 TEST_F(DrawTest, LockAfterRenderingSetsTheUnusedBits)

@@ -121,6 +121,32 @@ TEST_F(SpriteTest, ModulatesAndBlends)
     for (auto* t : {white, half, x8, r565}) t->Release();
 }
 
+// A texture without alpha still blends where the colour's alpha or the caller's own blend
+// states say so, also after an opaque draw in the same Begin.
+TEST_F(SpriteTest, OpaqueTexturesStillBlendWhenAskedTo)
+{
+    IDirect3DTexture8* x8 = MakeTexture(2, 2, D3DFMT_X8R8G8B8);
+    FillSolid32(x8, 0xFF00FF00);
+    IDirect3DTexture8* half = MakeTexture(2, 2, D3DFMT_A8R8G8B8);
+    FillSolid32(half, 0x80FF0000);
+
+    ASSERT_EQ(sprite->Begin(), D3D_OK);
+    ASSERT_EQ(sprite->Draw(x8, nullptr, nullptr, nullptr, 0, V({0, 0}), 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(sprite->Draw(half, nullptr, nullptr, nullptr, 0, V({10, 0}), 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(sprite->Draw(x8, nullptr, nullptr, nullptr, 0, V({20, 0}), 0x80FFFFFF), D3D_OK);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    ASSERT_EQ(sprite->Draw(x8, nullptr, nullptr, nullptr, 0, V({30, 0}), 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(sprite->End(), D3D_OK);
+
+    EXPECT_EQ(BackPixel(0, 0), 0x00FF00u) << "opaque: the texel";
+    EXPECT_TRUE(Near(BackPixel(10, 0), 0x7F0080)) << std::hex << BackPixel(10, 0);
+    EXPECT_TRUE(Near(BackPixel(20, 0), 0x00807F)) << std::hex << BackPixel(20, 0);
+    EXPECT_EQ(BackPixel(30, 0), 0x00FFFFu) << "the caller's additive blend";
+    x8->Release();
+    half->Release();
+}
+
 // Draws are clipped to the viewport but placed in render-target pixels, whatever its origin.
 TEST_F(SpriteTest, IsClippedToTheViewportNotMovedByIt)
 {
