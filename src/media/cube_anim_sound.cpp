@@ -17,6 +17,8 @@ QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()
 
 QDX9_Cube_AnimSound::~QDX9_Cube_AnimSound()
 {
+    // The drag animations are owned here; a level gone without its Release takes them along.
+    EndPuzzleDrags();
     ScriptManager.Scene.RemoveHolder(this);
     ScriptManager.Scene.pMedia = nullptr;
     Sound.Sounds.OnTrackDeleted = nullptr;
