@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/crt_files.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "platform/d3dx8/d3dx8.h"
 
 QDX9_Cube_AnimSound::QDX9_Cube_AnimSound()

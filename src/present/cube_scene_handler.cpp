@@ -1,7 +1,6 @@
 #include "core/camera.h"
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "media/video/scena_avis.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/dinput8/dinput.h"

@@ -1,6 +1,5 @@
 #include "core/globals.h"
 #include "core/log.h"
-#include "core/placeholder.h"
 #include "media/sound/sound_track.h"
 #include "present/cube.h"
 #include "scene/animate.h"

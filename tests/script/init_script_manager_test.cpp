@@ -1,5 +1,4 @@
 #include "core/globals.h"
-#include "core/placeholder.h"
 #include "platform/host/test_controls.h"
 #include "script_test_support.h"
 #include "../support/main_object_support.h"
@@ -43,7 +42,6 @@ protected:
     void TearDown() override
     {
         host::test::ClearFaults();
-        ClearPlaceholderFailures();
         Glb::isDEBUG_SCRIPT = Glb::isDEBUG_MP3_SOUND = Glb::isOFF_MP3_SOUND = 0;
         Quest_3D.RunScript = nullptr;
         log_.reset();

@@ -1,6 +1,5 @@
-// Operations of the screens that are not built yet. Each logs once and does the least the
-// frame needs from it; each goes when its screen comes.
-#include "core/placeholder.h"
+// The bare panorama handler (the core level's scene, as tests and the start draw it) and the
+// flat picture of the FRONT face.
 #include "core/globals.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "present/cube.h"
@@ -10,9 +9,8 @@ void QDX9_Cube::OnRenderStandIn(int)
     QDX9_Cube_Core::RenderScene();
 }
 
-// Until the flat screens have their own handlers, each shows its picture, which the FRONT
-// face texture holds: a puzzle's 800 x 500 at W / 800 below the top bar, a menu's 1024 x 768
-// at W / 1024 from the corner.
+// A flat screen's picture from the FRONT face texture: a puzzle's 800 x 500 at W / 800 below
+// the top bar, a menu's 1024 x 768 at W / 1024 from the corner.
 void QDX9_Cube::DrawFrontPicture(int menu, int toTexture)
 {
     IDirect3DDevice8* device = Glb::g_d3d_device;
