@@ -122,3 +122,48 @@ TEST_F(DemoSoundTest, TheLobbyAndTheCorridorPlayTheirSounds)
     EXPECT_NE(TrackEndingWith(Quest_3D.Sound.Sounds, "drip.wav"), nullptr);
     EXPECT_TRUE(PlaysMP3("Lobby.mp3"));
 }
+
+namespace {
+
+bool ScreenEnabled(WORD n)
+{
+    const QNumsArrayClass& screens = Quest_3D.NoteBook.EnabledScreenNums;
+    for (int i = 0; i < screens.MaxElm; ++i)
+        if (screens.Get(i) == n) return true;
+    return false;
+}
+
+}  // namespace
+
+// With the power on and the dial tuned, the studio plays its own music and the looped clock,
+// enables the signal page at once; the clock cell turns the clock's track, and the console
+// on the left wall answers the click.
+TEST_F(DemoSoundTest, TheStudioPlaysItsMusicAndTheClock)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);  // New game
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
+    EXPECT_FALSE(ScreenEnabled(4));
+    for (const char* name : {"Power", "Tuned"})
+        Quest_3D.ScriptManager.Globals.Variables.GetVariableByName(name)->Set("TRUE");
+    ClickAt(480, 720);  // the studio door on LEFTT
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "022");
+    for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
+    Frames(2);
+    EXPECT_TRUE(ScreenEnabled(4));
+    EXPECT_TRUE(PlaysMP3("Studio.mp3"));
+    const auto* clock = TrackEndingWith(Quest_3D.Sound.Sounds, "clock.wav");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->Volume, -10);
+
+    ClickAt(1440, 500);  // the clock on RIGHT
+    Frames(1);
+    clock = TrackEndingWith(Quest_3D.Sound.Sounds, "clock.wav");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->Volume, -40);
+
+    ClickAt(480, 360);  // the console high on LEFTT
+    EXPECT_TRUE(ContainsInOrder(LinesOf(ReadWholeFile(game_ / "dump.log")), {"demo.022.clock", "demo.022.console"}));
+}
