@@ -167,3 +167,24 @@ TEST_F(DemoSoundTest, TheStudioPlaysItsMusicAndTheClock)
     ClickAt(480, 360);  // the console high on LEFTT
     EXPECT_TRUE(ContainsInOrder(LinesOf(ReadWholeFile(game_ / "dump.log")), {"demo.022.clock", "demo.022.console"}));
 }
+
+// The corridor's fuse box stops the drip and opens the alpha puzzle, whose load script runs.
+TEST_F(DemoSoundTest, TheFuseboxOpensTheAlphaPuzzle)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);  // New game
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
+    ClickAt(1440, 720);  // the corridor door
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "102");
+    Frames(2);
+    ASSERT_NE(TrackEndingWith(Quest_3D.Sound.Sounds, "drip.wav"), nullptr);
+    ClickAt(1440, 720);  // the fuse box on RIGHT
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Alpha_Fusebox");
+    EXPECT_EQ(Quest_3D.isAlphaPuzzle, 1);
+    Frames(2);
+    EXPECT_EQ(TrackEndingWith(Quest_3D.Sound.Sounds, "drip.wav"), nullptr);
+    EXPECT_TRUE(ContainsInOrder(LinesOf(ReadWholeFile(game_ / "dump.log")),
+                                {"demo.102.fusebox", "LoadPuzzle(.\\Puzzle_Alpha_Fusebox)", "demo.fusebox.load"}));
+}
