@@ -188,3 +188,26 @@ TEST_F(DemoSoundTest, TheFuseboxOpensTheAlphaPuzzle)
     EXPECT_TRUE(ContainsInOrder(LinesOf(ReadWholeFile(game_ / "dump.log")),
                                 {"demo.102.fusebox", "LoadPuzzle(.\\Puzzle_Alpha_Fusebox)", "demo.fusebox.load"}));
 }
+
+// The studio's dial opens the tuning puzzle, whose background and scale come from disk.
+TEST_F(DemoSoundTest, TheDialOpensTheTuningPuzzle)
+{
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    Frames(2);
+    ClickAt(800, 140);  // New game
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
+    for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
+    Quest_3D.ScriptManager.Globals.Variables.GetVariableByName("Power")->Set("TRUE");
+    ClickAt(480, 720);  // the studio door on LEFTT
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "022");
+    Frames(2);
+    ClickAt(1440, 760);  // the dial on RIGHT
+    ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Dial");
+    Frames(2);
+    std::vector<std::string> log = LinesOf(ReadWholeFile(game_ / "dump.log"));
+    EXPECT_TRUE(ContainsInOrder(log, {"demo.022.dial", "LoadPuzzle(.\\Puzzle_Dial)", "demo.dial.load"}));
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("Dial_Fon.jpg): Err"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Scale.jpg): Err"), std::string::npos) << line;
+    }
+}
