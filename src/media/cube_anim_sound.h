@@ -124,6 +124,9 @@ public:
     int PlayAVI_Revers(int n, QNumsArrayClass* frames);
     int PlayAVI_WithSubTitres(int n, const char* subTitresFile);
     void LoadFonAVI(int n);
+    // Background record n opened from the scene's video pack (the caller's name leads its log
+    // lines); null, logged, when the record, its file or its video is missing.
+    QFon_AVIClass* OpenFonAVI(int n, const char* caller);
     int PlayMoovedAVI(int n, QNumsArrayClass* frames);
     // Show scene sprite n: into its face texture or the puzzle picture, for the alpha
     // puzzle layer, or as the animation of a video sprite.

@@ -80,22 +80,20 @@ int QDX9_Cube_AnimSound::PlayAVI_WithSubTitres(int n, const char* subTitresFile)
     return 1;
 }
 
-void QDX9_Cube_AnimSound::LoadFonAVI(int n)
+QFon_AVIClass* QDX9_Cube_AnimSound::OpenFonAVI(int n, const char* caller)
 {
-    // Only a background record's animation counts: an alpha sprite's may share the number.
-    if (QAVI_FindIndex(SceneMedia.Fon_AVIs, n, false) >= 0) return;
     QAnimateStruct* record = ScriptManager.Scene.Fon_Animates.GetAnimateByNum(n);
     if (!record) {
-        WriteLog("LoadFonAVI(%d): Error!: GetAnimateByNum()==NULL!\n", n);
-        return;
+        WriteLog("%s(%d): Error!: GetAnimateByNum()==NULL!\n", caller, n);
+        return nullptr;
     }
     const char* file = record->FileName.c_str();
     const BYTE* data = ScriptManager.Scene.ScenePackVideo.GetMemPtr4File(file);
     if (!data) {
-        WriteLog("LoadFonAVI(%d): Error GetMemPtr4File(%s)==NULL\n", n, file);
-        return;
+        WriteLog("%s(%d): Error GetMemPtr4File(%s)==NULL\n", caller, n, file);
+        return nullptr;
     }
-    QAVIClass* avi;
+    QFon_AVIClass* avi;
     if (record->isPreload)
         avi = new QMemFon_BINK_PRELOAD_External_Class(n, data, record->SoundName.c_str(), record->X, record->Y,
                                                       record->Face, nullptr, record->isTransparent, record->isRevers,
@@ -104,10 +102,19 @@ void QDX9_Cube_AnimSound::LoadFonAVI(int n)
         avi = new QMemFon_BINK_External_Class(n, data, record->SoundName.c_str(), record->X, record->Y, record->Face,
                                               nullptr, record->isTransparent, record->isRevers, file);
     if (avi->OpenError) {
-        WriteLog("LoadFonAVI(%d=%s): Error: AVI->OpenError==TRUE\n", n, file);
+        WriteLog("%s(%d=%s): Error: AVI->OpenError==TRUE\n", caller, n, file);
         delete avi;
-        return;
+        return nullptr;
     }
+    return avi;
+}
+
+void QDX9_Cube_AnimSound::LoadFonAVI(int n)
+{
+    // Only a background record's animation counts: an alpha sprite's may share the number.
+    if (QAVI_FindIndex(SceneMedia.Fon_AVIs, n, false) >= 0) return;
+    QFon_AVIClass* avi = OpenFonAVI(n, "LoadFonAVI");
+    if (!avi) return;
     SceneMedia.Fon_AVIs.Add(avi);
     StartAVIs.Add(avi);
     if (TakeUsableSoundTrack(avi)) {

@@ -257,30 +257,8 @@ void QDX9_Cube::Restore_Stored_Scene()
 void QDX9_Cube::LoadSuspendedFonAVI(int n)
 {
     if (QAVI_FindIndex(SceneMedia.Fon_AVIs, n, false) >= 0) return;
-    QAnimateStruct* record = ScriptManager.Scene.Fon_Animates.GetAnimateByNum(n);
-    if (!record) {
-        WriteLog("LoadFonAVISuspended(%d): Error!: GetAnimateByNum()==NULL!\n", n);
-        return;
-    }
-    const char* file = record->FileName.c_str();
-    const BYTE* data = ScriptManager.Scene.ScenePackVideo.GetMemPtr4File(file);
-    if (!data) {
-        WriteLog("LoadFonAVISuspended(%d): Error GetMemPtr4File(%s)==NULL\n", n, file);
-        return;
-    }
-    QFon_AVIClass* avi;
-    if (record->isPreload)
-        avi = new QMemFon_BINK_PRELOAD_External_Class(n, data, record->SoundName.c_str(), record->X, record->Y,
-                                                      record->Face, nullptr, record->isTransparent, record->isRevers,
-                                                      file);
-    else
-        avi = new QMemFon_BINK_External_Class(n, data, record->SoundName.c_str(), record->X, record->Y, record->Face,
-                                              nullptr, record->isTransparent, record->isRevers, file);
-    if (avi->OpenError) {
-        WriteLog("LoadFonAVISuspended(%d=%s): Error: AVI->OpenError==TRUE\n", n, file);
-        delete avi;
-        return;
-    }
+    QFon_AVIClass* avi = OpenFonAVI(n, "LoadFonAVISuspended");
+    if (!avi) return;
     avi->Suspend();
     SceneMedia.Fon_AVIs.Add(avi);
 }
