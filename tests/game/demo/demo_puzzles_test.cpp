@@ -4,8 +4,7 @@
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
 #include "script/cube_func.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../../support/demo_game.h"
 
 #include <gtest/gtest.h>
 
@@ -16,48 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DemoPuzzlesTest : public ::testing::Test {
+class DemoPuzzlesTest : public DemoGameTest {
 protected:
     void SetUp() override
     {
-        fs::copy(std::string(VELM_BINARY_DIR) + "/demo", game_.path(), fs::copy_options::recursive);
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_.path());
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_EQ(Quest_3D.ScriptManager.isLoadError, 0);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        Quest_3D.Init();
-        Quest_3D.QDX9_Cube_Core::WarmUpRender();
+        DemoGameTest::SetUp();
         ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
         Frames(2);
-    }
-    void TearDown() override
-    {
-        Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::UseManualClock(false);
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            host::test::AdvanceClock(0.02);
-            Quest_3D.Render();
-        }
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 300 && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
     }
     static void Load(const char* name)
     {
@@ -75,9 +39,6 @@ protected:
         cell->Script.pReturnScript = nullptr;
         Quest_3D.Run_Script();
     }
-    std::vector<std::string> Log() { return LinesOf(ReadWholeFile(game_ / "dump.log")); }
-
-    TempDir game_;
 };
 
 }  // namespace

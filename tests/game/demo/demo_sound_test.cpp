@@ -4,8 +4,7 @@
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
 #include "script/cube_func.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../../support/demo_game.h"
 
 #include <gtest/gtest.h>
 
@@ -39,58 +38,9 @@ bool PlaysMP3(const char* tail)
     return false;
 }
 
-class DemoSoundTest : public ::testing::Test {
+class DemoSoundTest : public DemoGameTest {
 protected:
-    void SetUp() override
-    {
-        fs::copy(std::string(VELM_BINARY_DIR) + "/demo", game_.path(), fs::copy_options::recursive);
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_.path());
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_EQ(Quest_3D.ScriptManager.isLoadError, 0);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        ASSERT_TRUE(Quest_3D.InitDirectSound());
-        Glb::isOFF_MP3_SOUND = 0;
-        Quest_3D.Init();
-        Quest_3D.QDX9_Cube_Core::WarmUpRender();
-    }
-    void TearDown() override
-    {
-        Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        Quest_3D.ReleaseDirectSound();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::UseManualClock(false);
-    }
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            host::test::AdvanceClock(0.02);
-            Quest_3D.Render();
-        }
-    }
-    static void ClickAt(double x, double y)
-    {
-        Glb::X_x = x;
-        Glb::Y_y = y;
-        Glb::Speed_X = Glb::Speed_Y = 0;
-        host::test::PushMouseButton(0, true);
-        Frames(1);
-        host::test::PushMouseButton(0, false);
-        for (int i = 0; i < 200 && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
-    }
-
-    TempDir game_;
+    DemoSoundTest() : DemoGameTest(true) {}
 };
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include "present/predmets_panel.h"
 #include "scene/predmet.h"
 #include "script/cube_func.h"
-#include "../../support/main_object_support.h"
-#include "../../support/temp_dir.h"
+#include "../../support/demo_game.h"
 
 #include <gtest/gtest.h>
 
@@ -21,94 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DemoTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::copy(std::string(VELM_BINARY_DIR) + "/demo", game_.path(), fs::copy_options::recursive);
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_.path());
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_EQ(Quest_3D.ScriptManager.isLoadError, 0);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        Quest_3D.Init();
-        Quest_3D.QDX9_Cube_Core::WarmUpRender();
-    }
-    void TearDown() override
-    {
-        Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::UseManualClock(false);
-    }
-
-    static void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            host::test::AdvanceClock(0.02);
-            Quest_3D.Render();
-        }
-    }
-    // Looks at the point (view units), still; then one click and the frames until the
-    // script and its cross-fade are over.
-    static void ClickAt(double x, double y)
-    {
-        Glb::X_x = x;
-        Glb::Y_y = y;
-        Glb::Speed_X = Glb::Speed_Y = 0;
-        host::test::PushMouseButton(0, true);
-        Frames(1);
-        host::test::PushMouseButton(0, false);
-        for (int i = 0; i < 200 && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
-    }
-    std::vector<std::string> Log() { return LinesOf(ReadWholeFile(game_ / "dump.log")); }
-    static void WaitForTheBook()
-    {
-        for (int i = 0; i < 200 && (Quest_3D.NoteBookBINK || Quest_3D.RunScript); ++i) Frames(1);
-        EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
-        EXPECT_EQ(Quest_3D.RunScript, nullptr);
-    }
-    // From the start to the lobby: the main menu's New game, then the first page's opening
-    // animation to its end.
-    static void StartNewGame()
-    {
-        ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
-        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
-        Frames(2);
-        ClickAt(800, 140);
-        ASSERT_EQ(Quest_3D.ScriptManager.CurrScene, "101");
-        WaitForTheBook();
-        Frames(2);
-    }
-    // One press and release of a mouse button (0 left, 1 right), a frame each.
-    static void Press(int button)
-    {
-        host::test::PushMouseButton(button, true);
-        Frames(1);
-        host::test::PushMouseButton(button, false);
-        Frames(1);
-    }
-    // Moves the open panel's cursor to u (panel units, 1024 wide) on the item row: each
-    // count moves it 1.2 times the film scale (1024 / 640).
-    static void PanelCursorTo(double u)
-    {
-        const double perCount = 1.2 * 1024.0 / 640.0;
-        host::test::PushMouseMotion(int((u - Quest_3D.PredmetsPanel->PanelCursor[0]) / perCount), 0);
-        Frames(1);
-    }
-
-    TempDir game_;
-};
+class DemoTest : public DemoGameTest {};
 
 }  // namespace
 
@@ -291,7 +203,9 @@ TEST_F(DemoTest, ThePanelScrollsThirteenItems)
     ASSERT_EQ(Quest_3D.PredmetsPanel->isOpen, 1);
     for (int i = 0; i < items.Size(); ++i) {
         QPredmetClass* item = items.GetPredmet(i);
-        if (item->Equals("TRUE")) EXPECT_NE(item->pSprite, nullptr) << item->Name;
+        if (item->Equals("TRUE")) {
+            EXPECT_NE(item->pSprite, nullptr) << item->Name;
+        }
     }
     PanelCursorTo(830);
     Press(0);
