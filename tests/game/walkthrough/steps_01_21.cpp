@@ -48,6 +48,46 @@ void Walkthrough::PlaySteps1To21()
         ASSERT_NE(load, nullptr);
         EXPECT_EQ(load->Active, 0);
     }
+    {
+        Step(3, "wait 1.2 s; Escape in the main menu with nothing to go back to");
+        RunFrames(60);
+        NewLog();
+        Key(VK_ESCAPE);
+        NewLog();
+        EXPECT_NE(NewLogText.find("      Error!! ESCInfo.StrESC_Stored_Scena[0]==0!!\n"), std::string::npos);
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        // The gold ring of the menu art, on its right edge.
+        if (PathExists(game_ / "Global/CircleFull.dds")) {
+            const std::uint32_t ring = PixelAt(729, 356);
+            const int r = int(ring >> 16), g = int(ring >> 8 & 0xFF), b = int(ring & 0xFF);
+            EXPECT_TRUE(r > 128 && g > 96 && b < g) << std::hex << ring;
+        }
+    }
+    {
+        Step(4, "Save without a game: refused");
+        ClickCell("Save");
+        EXPECT_TRUE(Has(NewLog(), "demo.menu.save.refused"));
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+    }
+    {
+        Step(5, "NewGame: the lobby");
+        PointAtCell("NewGame");
+        ClickNoWait();
+        const bool sawBook = WaitFor([] { return Quest_3D.NoteBookBINK != nullptr; }, 3.0);
+        WaitIdle();
+        std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("LoadScene(.\\101): <\n"), std::string::npos);
+        EXPECT_EQ(CurrScene(), "101");
+        EXPECT_TRUE(ContainsInOrder(log, {"demo.101.load", "demo.101.firstvisit"}));
+        EXPECT_TRUE(sawBook) << "the notebook's opening animation did not play";
+        QMP3PlayerClass* lobby = MP3Player("Lobby.mp3");
+        ASSERT_NE(lobby, nullptr);
+        QSoundTrackClass* hum = SoundTrack("hum.wav", true);
+        ASSERT_NE(hum, nullptr);
+        EXPECT_EQ(hum->Volume, -20);
+        const std::uint32_t pixel = CentrePixel();
+        EXPECT_TRUE(Near(pixel, FaceColour(0, FRONT))) << std::hex << pixel;
+    }
 }
 
 // The logo and the main menu, the start of the stretch, on their own.
