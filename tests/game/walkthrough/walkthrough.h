@@ -4,7 +4,12 @@
 // markers the scripts write, pixels, sounds, files).
 #pragma once
 #include "../../support/demo_game.h"
+#include "media/sound/mp3_player.h"
+#include "media/sound/sound_track.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,24 +28,73 @@ protected:
     // Names the step in every failure until the next one.
     void Step(int n, const char* what);
 
-    // Frames until no script runs, no cross-fade and no film plays (at most 10 s).
+    // One turn of the main loop: the waiting window messages dispatched (a quit is
+    // remembered in QuitPosted), 20 ms on the manual clock, one Render.
+    void Frame();
+    void RunFrames(int n);
+    // Frames until the condition holds, at most `seconds` of the clock; whether it held.
+    bool WaitFor(const std::function<bool()>& done, double seconds = 10.0);
+    // No script runs, no cross-fade, no film, no menu start animation.
+    static bool Idle();
+    // Frames until idle (at most 10 s; a failure of the step when it does not come).
     void WaitIdle();
+
     // Turns the view until its centre lies in the cube cell at (cx, cy) (cell units), then
     // lets the turn settle.
     void Aim(double cx, double cy);
-    // Button 0 (or 1) held for two frames, then the game left to go idle.
+    // The same at the centre of the current scene's cell of that name.
+    void AimAt(const char* cell);
+    // Button 0 (or 1) pressed for one frame and released, then the game left to go idle.
+    // (A button held over the frame after a script that ended at once clicks again.)
     void Click(int button = 0);
+    // The same without waiting for idle, for what shows while the script runs.
+    void ClickNoWait(int button = 0);
     // On a flat screen: the cursor moved into the named cell, then a click.
     void ClickCell(const char* name);
+    // The same without the click.
+    void PointAtCell(const char* name);
+    // On a flat screen: the cursor moved by relative motion to (x, y), screen pixels.
+    void MoveCursorTo(double x, double y);
+    // With the item panel open: its cursor moved to u (panel units, 1024 wide), a click.
+    void ClickPanel(double u);
     // A key pressed and released (the Escape key waits 1.5 s after the last one).
     void Key(int vk);
 
-    // The log lines written since the last call (the marker lines among them).
+    // The log lines written since the last call (the marker lines among them); the same
+    // text as the game wrote it (lines ending in "\n") in NewLogText.
     std::vector<std::string> NewLog();
+    std::string NewLogText;
     // The colour (0xRRGGBB) of the presented frame 96 pixels right of the screen centre.
     std::uint32_t CentrePixel();
+    // The colour at a point of the next presented frame (back buffer pixels).
+    std::uint32_t PixelAt(int x, int y);
+
+    // The face colour of demo scene index k (101 0, 102 1, 103 2, 022 3, 104 4) and face f
+    // (FRONT ... UPPPP), and whether two colours agree within tolerance per channel.
+    static std::uint32_t FaceColour(int k, int face);
+    static bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16);
+
+    // The cell of that name in the current scene, or null; the values of globals and items.
+    static QCellClass* CellNamed(const char* name);
+    static bool GlobalIs(const char* name, const char* value);
+    static bool ItemIs(const char* name, const char* value);
+    static std::string CurrScene();
+    static bool Has(const std::vector<std::string>& lines, const std::string& line);
+
+    // The sound tracks whose file name ends in `tail` (without regard to case): among the
+    // sounds (SoundTrack, with the background ones too when `background`), or null; and
+    // whether an MP3 player plays such a file.
+    static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
+    static QMP3PlayerClass* MP3Player(const char* tail);
+
+    bool QuitPosted = false;
+
+    // ---- Steps 22-40 ----
+
+    // ---- Steps 41-56 ----
 
 private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
+    std::unique_ptr<::testing::ScopedTrace> step_;
 };
