@@ -19,6 +19,8 @@ SDL_GLContext g_gl = nullptr;
 bool g_videoStarted = false;
 bool g_keys[256] = {};
 bool g_buttons[3] = {};
+// A test's click lets its button go once the clock reaches this time (-1: not timed).
+std::int64_t g_buttonUpAt[3] = {-1, -1, -1};
 int g_motionX = 0, g_motionY = 0;
 bool g_focus = true;
 bool g_recordBoxes = false;
@@ -368,11 +370,20 @@ bool PollEvent(Event& event)
     return false;
 }
 
+static bool ButtonDown(int b)
+{
+    if (g_buttonUpAt[b] >= 0 && ClockNanoseconds() >= g_buttonUpAt[b]) {
+        g_buttons[b] = false;
+        g_buttonUpAt[b] = -1;
+    }
+    return g_buttons[b];
+}
+
 bool IsKeyDown(int vk)
 {
-    if (vk == key::LButton) return g_buttons[0];
-    if (vk == key::RButton) return g_buttons[1];
-    if (vk == key::MButton) return g_buttons[2];
+    if (vk == key::LButton) return ButtonDown(0);
+    if (vk == key::RButton) return ButtonDown(1);
+    if (vk == key::MButton) return ButtonDown(2);
     return vk > 0 && vk < 256 && g_keys[vk];
 }
 
@@ -385,7 +396,7 @@ void TakeMouseMotion(int& dx, int& dy)
     g_motionX = g_motionY = 0;
 }
 
-bool IsMouseButtonDown(int button) { return button >= 0 && button < 3 && g_buttons[button]; }
+bool IsMouseButtonDown(int button) { return button >= 0 && button < 3 && ButtonDown(button); }
 bool HasFocus() { return g_focus; }
 
 bool SetRelativeMouse(bool on)
@@ -405,7 +416,16 @@ void PushMouseMotion(int dx, int dy)
 }
 void PushMouseButton(int button, bool down)
 {
-    if (button >= 0 && button < 3) g_buttons[button] = down;
+    if (button >= 0 && button < 3) {
+        g_buttons[button] = down;
+        g_buttonUpAt[button] = -1;
+    }
+}
+void PushMouseClick(int button, double seconds)
+{
+    if (button < 0 || button >= 3) return;
+    g_buttons[button] = true;
+    g_buttonUpAt[button] = ClockNanoseconds() + std::int64_t(seconds * 1e9);
 }
 void PushClose() { g_queued.push_back({QueuedInput::Close, 0, 0, false}); }
 void PushFocus(bool gained) { g_queued.push_back({QueuedInput::Focus, 0, 0, gained}); }
@@ -414,6 +434,7 @@ void ClearInput()
     g_queued.clear();
     for (bool& k : g_keys) k = false;
     for (bool& b : g_buttons) b = false;
+    for (std::int64_t& t : g_buttonUpAt) t = -1;
     g_motionX = g_motionY = 0;
     g_focus = true;
 }

@@ -90,6 +90,17 @@ protected:
     bool QuitPosted = false;
 
     // ---- Steps 22-40 ----
+    // The state after step 21 by a short road (the shortcut test's start).
+    void ReachStep22();
+    // The presented colour at a point of a flat screen's picture (800-wide units), and the
+    // cursor moved to such a point.
+    std::uint32_t PicturePixel(double u, double v);
+    void MoveCursorToPicture(double u, double v);
+    // Frames until idle, answering the record numbers of the played animations in the order
+    // they appeared.
+    std::vector<int> AnimationsUntilIdle();
+    // A click into the named cell of a flat screen, the animations it plays appended.
+    void PressCellWatching(const char* name, std::vector<int>& started);
 
     // ---- Steps 41-56 ----
 

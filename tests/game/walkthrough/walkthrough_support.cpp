@@ -163,9 +163,10 @@ void Walkthrough::AimAt(const char* name)
 
 void Walkthrough::ClickNoWait(int button)
 {
-    host::test::PushMouseButton(button, true);
+    // A press shorter than the click's pause, as a player's: a button still held after the
+    // pause would be seen again by the next screen and click there too.
+    host::test::PushMouseClick(button, 0.03);
     Frame();
-    host::test::PushMouseButton(button, false);
     Frame();
 }
 
