@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -53,21 +54,30 @@ bool ScreenEnabled(int number)
 
 std::vector<int> Rings() { return std::vector<int>(Quest_3D.Pzl105_Rings, Quest_3D.Pzl105_Rings + 4); }
 
-// The sound tracks (positional and queued) whose file name ends in `tail`.
-std::set<const QSoundTrackClass*> TracksEndingWith(const char* tail)
+// The sound tracks of a list whose file name ends in `tail`.
+std::set<const QSoundTrackClass*> EndingWith(const QSoundTrackArrayClass& list, const char* tail)
 {
     std::set<const QSoundTrackClass*> found;
     const std::size_t m = std::strlen(tail);
-    auto take = [&](const QSoundTrackArrayClass& list) {
-        for (int i = 0; i < list.Size(); ++i) {
-            const QSoundTrackClass* t = list[i];
-            const std::size_t n = t ? std::strlen(t->TrackName) : 0;
-            if (t && n >= m && strcasecmp(t->TrackName + n - m, tail) == 0) found.insert(t);
-        }
-    };
-    take(Quest_3D.Sound.Sounds);
-    take(Quest_3D.Sound.StartSounds);
+    for (int i = 0; i < list.Size(); ++i) {
+        const QSoundTrackClass* t = list[i];
+        const std::size_t n = t ? std::strlen(t->TrackName) : 0;
+        if (t && n >= m && strcasecmp(t->TrackName + n - m, tail) == 0) found.insert(t);
+    }
     return found;
+}
+
+// Started or waiting to start.
+std::set<const QSoundTrackClass*> TracksEndingWith(const char* tail)
+{
+    std::set<const QSoundTrackClass*> found = EndingWith(Quest_3D.Sound.Sounds, tail);
+    for (const QSoundTrackClass* t : EndingWith(Quest_3D.Sound.StartSounds, tail)) found.insert(t);
+    return found;
+}
+
+std::set<const QSoundTrackClass*> QueuedTracksEndingWith(const char* tail)
+{
+    return EndingWith(Quest_3D.Sound.StartSounds, tail);
 }
 
 }  // namespace
@@ -227,19 +237,33 @@ void Walkthrough::PlaySteps22To40()
     }
     {
         Step(31, "Sweep, and the needle left to run out");
-        ClickCell("Sweep");
+        PointAtCell("Sweep");
+        const double fromX = Glb::X_x, fromY = Glb::Y_y;
+        ClickNoWait();
+        // The missed sweep ends in a cursor travel: it hides the cursor until it has run.
+        // A puzzle screen's frame keeps the cursor where the mouse put it, so it stays on
+        // Sweep (only the cube view follows a travel's path).
+        bool travelled = false;
+        WaitFor([&] {
+            if (Quest_3D.MouseState.isGoTo && Quest_3D.Cursor.isCursorHidden) travelled = true;
+            return Idle();
+        });
+        EXPECT_TRUE(travelled) << "no cursor travel";
         EXPECT_TRUE(Has(NewLog(), "demo.dial.missed"));
         EXPECT_TRUE(GlobalIs("Tuned", "FALSE"));
-        int x = 0, y = 0;
-        Quest_3D.CellSpacePoint(1, &x, &y);
-        EXPECT_TRUE(Quest_3D.IsCellHit(CellNamed("Stop"), x, y)) << "the cursor ended at (" << x << "," << y << ")";
+        EXPECT_EQ(Quest_3D.Cursor.isCursorHidden, 0);
+        EXPECT_NEAR(Glb::X_x, fromX, 1.0);
+        EXPECT_NEAR(Glb::Y_y, fromY, 1.0);
     }
     {
         Step(32, "Sweep, and Stop at needle frame 15");
         PointAtCell("Sweep");
         ClickNoWait();
         ASSERT_NE(PlayedAnimation(1), nullptr) << "the needle does not run";
-        PointAtCell("Stop");
+        // To Stop while the needle runs (the script waits for it).
+        const QCellClass* stop = CellNamed("Stop");
+        ASSERT_NE(stop, nullptr);
+        MoveCursorToPicture(stop->Pos.x + stop->CellSize.x / 2.0, stop->Pos.y + stop->CellSize.y / 2.0);
         const bool at15 = WaitFor([] {
             QAVIClass* needle = PlayedAnimation(1);
             return needle && needle->CurrFrame >= 15;
@@ -297,7 +321,6 @@ void Walkthrough::PlaySteps22To40()
         ASSERT_EQ(Quest_3D.pOnMouseMove,
                   static_cast<QOnMouseMoveFunc>(&QDX9_Cube_func::OnMouseMove_Puzzle105_Joystick));
         EXPECT_EQ(Quest_3D.MouseState.isMouseOn, 0);
-        const std::set<const QSoundTrackClass*> lampsBefore = TracksEndingWith("Lamp.wav");
         // The films' frames go from dark to light along the bar; a corner of the picture is
         // clear of the cursor, which moves along the bar.
         static const std::uint32_t kAcross[9] = {0x200060, 0x300070, 0x400080, 0x500090, 0x6000A0,
@@ -322,15 +345,18 @@ void Walkthrough::PlaySteps22To40()
         host::test::PushMouseButton(0, false);
         EXPECT_TRUE(reachedEnd) << "the joystick never reached the left end";
         EXPECT_GE(checked, 3);
-        WaitIdle();
+        // The switch's script plays its press, then lights the lamp with its sound.
+        bool lampSound = false;
+        WaitFor([&] {
+            if (!TracksEndingWith("Lamp.wav").empty()) lampSound = true;
+            return Idle();
+        });
+        EXPECT_TRUE(lampSound) << "Lamp.wav did not start";
         EXPECT_TRUE(GlobalIs("Pzzl105_Z1", "TRUE"));
         EXPECT_TRUE(GlobalIs("Puzzle105_Z", "1"));
         EXPECT_EQ(Quest_3D.MouseState.isMouseOn, 1);
         EXPECT_EQ(Quest_3D.Pzl105_Mode, 0);
         EXPECT_EQ(Rings(), (std::vector<int>{0, 1, 2, 3}));
-        std::set<const QSoundTrackClass*> lamps = TracksEndingWith("Lamp.wav");
-        for (const QSoundTrackClass* t : lampsBefore) lamps.erase(t);
-        EXPECT_FALSE(lamps.empty() && TracksEndingWith("Lamp.wav").empty()) << "Lamp.wav did not start";
     }
     {
         Step(37, "the notebook from the panel");
@@ -358,16 +384,15 @@ void Walkthrough::PlaySteps22To40()
         const bool sounds[] = {true, true, true, false, true};
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(std::string(presses[i]) + " #" + std::to_string(i + 1));
-            const std::set<const QSoundTrackClass*> before = TracksEndingWith("KnigaList.wav");
             PointAtCell(presses[i]);
-            host::test::PushMouseButton(0, true);
+            ASSERT_TRUE(QueuedTracksEndingWith("KnigaList.wav").empty());
+            // The page's sound waits in the start queue from the click to the next frame.
+            host::test::PushMouseClick(0, 0.03);
             Frame();
-            std::set<const QSoundTrackClass*> now = TracksEndingWith("KnigaList.wav");
-            for (const QSoundTrackClass* t : before) now.erase(t);
-            host::test::PushMouseButton(0, false);
+            const bool sound = !QueuedTracksEndingWith("KnigaList.wav").empty();
             Frame();
             WaitIdle();
-            EXPECT_EQ(!now.empty(), sounds[i]) << "the page sound";
+            EXPECT_EQ(sound, sounds[i]) << "the page sound";
             EXPECT_EQ(Quest_3D.NoteBook.PageFileName, pages[i]);
         }
     }
