@@ -86,6 +86,8 @@ protected:
     // whether an MP3 player plays such a file.
     static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
     static QMP3PlayerClass* MP3Player(const char* tail);
+    // Whether notebook screen n is among the enabled ones.
+    static bool NotebookScreenEnabled(int n);
 
     bool QuitPosted = false;
 

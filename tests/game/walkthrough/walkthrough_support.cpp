@@ -335,3 +335,11 @@ QMP3PlayerClass* Walkthrough::MP3Player(const char* tail)
         if (players[i] && EndsWithNoCase(players[i]->theFileName, tail)) return players[i];
     return nullptr;
 }
+
+bool Walkthrough::NotebookScreenEnabled(int n)
+{
+    const QNumsArrayClass& screens = Quest_3D.NoteBook.EnabledScreenNums;
+    for (int i = 0; i < screens.MaxElm; ++i)
+        if (screens.Get(i) == n) return true;
+    return false;
+}
