@@ -121,7 +121,6 @@ void Walkthrough::PressCellWatching(const char* name, std::vector<int>& started)
 
 void Walkthrough::PlaySteps22To40()
 {
-    QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
     {
         Step(22, "Exit_Corridor, then the corridor's fuse box");
         NewLog();
@@ -401,7 +400,10 @@ void Walkthrough::PlaySteps22To40()
         NewLog();
         ClickCell("Close");
         EXPECT_EQ(CurrScene(), "Puzzle_105");
-        EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.notebook.close", "demo.105.load"}));
+        // The console's load script runs again; the restore waiting for it has run too.
+        EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.notebook.close", "QDX9_Cube_func::F_CloseNotebook(): <",
+                                               "LoadPuzzle(.\\Puzzle_105)", "demo.105.load"}));
+        EXPECT_NE(NewLogText.find("QDX9_Cube_func::F_CloseNotebook(): >\n"), std::string::npos);
         EXPECT_TRUE(SpriteShown(52));
         EXPECT_FALSE(SpriteShown(55));
         EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr) << "the restore after the load script did not run";
@@ -421,7 +423,6 @@ void Walkthrough::PlaySteps22To40()
         EXPECT_TRUE(GlobalIs("Tuned", "TRUE"));
         EXPECT_TRUE(GlobalIs("Pzzl105_Z1", "TRUE"));
     }
-    (void)items;
 }
 
 // The state after step 21 by a short road: a new game, the archive's finds given by hand,
