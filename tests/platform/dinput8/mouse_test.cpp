@@ -72,6 +72,31 @@ TEST_F(MouseTest, ReadsRelativeMotionAndButtons)
     EXPECT_EQ(mouse_->GetDeviceState(16, &s), DIERR_INVALIDPARAM);
 }
 
+// A test's click comes up by itself once the clock has moved past its length, also across a
+// pause of the program; a button pushed down by hand stays down.
+TEST_F(MouseTest, ATimedClickLetsGoWithTheClock)
+{
+    host::test::UseManualClock(true);
+    ASSERT_EQ(mouse_->Acquire(), DI_OK);
+    host::test::PushMouseClick(0, 0.03);
+    DIMOUSESTATE2 s;
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0x80);
+    host::test::AdvanceClock(0.02);
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "still within the click";
+    host::SleepMilliseconds(20);
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0) << "let go during the pause";
+
+    host::test::PushMouseClick(1, 0.03);
+    host::test::PushMouseButton(1, true);  // held by hand from now on
+    host::test::AdvanceClock(1.0);
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[1], 0x80);
+    host::test::UseManualClock(false);
+}
+
 // Without the foreground the mouse is lost; Acquire fails (never with DIERR_INPUTLOST)
 // until the window has the focus again.
 TEST_F(MouseTest, FollowsTheFocusOfTheWindow)
