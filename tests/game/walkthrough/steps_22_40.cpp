@@ -7,6 +7,7 @@
 #include "core/env_cube.h"
 #include "core/globals.h"
 #include "core/screen_layout.h"
+#include "media/full_scr_anim.h"
 #include "media/video/scena_avis.h"
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -221,8 +221,13 @@ void Walkthrough::PlaySteps22To40()
         Step(29, "the monitor shows static");
         AimAt("Monitor");
         ClickNoWait();
-        const bool film = WaitFor([] { return Quest_3D.FullScrAnim.AVI != nullptr; }, 2.0);
-        EXPECT_TRUE(film) << "the static film does not play";
+        std::string film;
+        WaitFor([&] {
+            const QFullAnim_AVIClass* a = Quest_3D.FullScrAnim.AVI;
+            if (a && a->Video) film = a->Video->FileName;
+            return !film.empty();
+        }, 2.0);
+        EXPECT_NE(film.find("Static.bik"), std::string::npos) << "the film: " << film;
         WaitIdle();
         EXPECT_TRUE(Has(NewLog(), "demo.022.monitor.nosignal"));
         EXPECT_EQ(CurrScene(), "022");
