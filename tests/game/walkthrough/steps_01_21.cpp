@@ -8,6 +8,9 @@
 #include "platform/win32/window.h"
 #include "core/log.h"
 #include "scene/cell.h"
+#include "media/scena_sprites.h"
+#include "media/sprite.h"
+#include "media/video/avi_class.h"
 #include "scene/predmet.h"
 #include "script/cube_func.h"
 
@@ -214,6 +217,123 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_EQ(CurrScene(), "103");
         EXPECT_EQ(Quest_3D.Noise.isOn, 1);
         for (int n : {1, 2, 3}) EXPECT_TRUE(NotebookScreenEnabled(n)) << "notebook screen " << n;
+    }
+    QSpriteArrayClass& sprites = Quest_3D.SceneMedia.Sprites;
+    {
+        Step(13, "the drawer gives the fuse and the tape");
+        ASSERT_GE(sprites.Size(), 2);
+        EXPECT_EQ(sprites[1]->isHide, 1);
+        AimAt("Drawer");
+        NewLog();
+        ClickNoWait();
+        // The drawer plays with its sprite still hidden; the sprite comes with its end.
+        bool hiddenWhilePlaying = false;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0 && sprites[1]->isHide) hiddenWhilePlaying = true;
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_TRUE(hiddenWhilePlaying);
+        EXPECT_EQ(sprites[1]->isHide, 0);
+        EXPECT_DOUBLE_EQ(Glb::X_x, 960);
+        EXPECT_DOUBLE_EQ(Glb::Y_y, 720);
+        EXPECT_TRUE(ItemIs("Fuse", "TRUE"));
+        EXPECT_TRUE(ItemIs("Tape", "TRUE"));
+        EXPECT_TRUE(ItemIs("Token", "3"));
+        EXPECT_TRUE(Has(NewLog(), "demo.103.drawer"));
+    }
+    {
+        Step(14, "the valves");
+        AimAt("Valves");
+        Click();
+        for (const char* name : {"Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06", "Valve07", "Valve08",
+                                 "Valve09", "Valve10"})
+            EXPECT_TRUE(ItemIs(name, "TRUE")) << name;
+        ASSERT_NE(CellNamed("Valves"), nullptr);
+        EXPECT_EQ(CellNamed("Valves")->KILLED, 1);
+        EXPECT_TRUE(Has(NewLog(), "demo.103.valves"));
+    }
+    {
+        Step(15, "the decks: three animations, then four");
+        AimAt("Decks");
+        ClickNoWait();
+        std::vector<int> counts;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            const int n = Quest_3D.SceneMedia.Play_AVIs.Size();
+            if (n && (counts.empty() || counts.back() != n)) counts.push_back(n);
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_EQ(counts, (std::vector<int>{3, 4}));
+        EXPECT_TRUE(ItemIs("Token", "2"));
+        EXPECT_TRUE(Has(NewLog(), "demo.103.decks"));
+    }
+    {
+        Step(16, "the reel switch parks the script until the reel's pass ends");
+        AimAt("ReelSwitch");
+        QAVIArrayClass& fons = Quest_3D.SceneMedia.Fon_AVIs;
+        QAVIClass* reel = nullptr;
+        for (int i = 0; i < fons.Size(); ++i)
+            if (fons[i] && fons[i]->numAVI == 1) reel = fons[i];
+        ASSERT_NE(reel, nullptr);
+        ASSERT_NE(reel->SoundTrack, nullptr) << "the reel's sound";
+        ClickNoWait();
+        // The script is parked until the reel ends its pass; the frames go on meanwhile.
+        int parked = 0;
+        unsigned lastFrame = 0;
+        std::vector<std::string> log;
+        for (int i = 0; i < 500 && !Has(log, "demo.103.reelswitch.off"); ++i) {
+            if (Quest_3D.PendingRunScript) {
+                ++parked;
+                lastFrame = reel->CurrFrame;
+            }
+            Frame();
+            for (const std::string& line : NewLog()) log.push_back(line);
+        }
+        WaitIdle();
+        EXPECT_TRUE(Has(log, "demo.103.reelswitch.off"));
+        EXPECT_GT(parked, 5) << "the script waited for the reel";
+        EXPECT_GE(lastFrame, 18u) << "the reel had reached the end of its pass";
+        EXPECT_EQ(Quest_3D.PendingRunScript, nullptr);
+        EXPECT_TRUE(GlobalIs("ReelOn", "FALSE"));
+        bool kept = false;
+        for (int i = 0; i < fons.Size(); ++i) kept = kept || fons[i] == reel;
+        ASSERT_TRUE(kept) << "the suspended reel stays in the list";
+        EXPECT_FALSE(reel->SoundTrack && reel->SoundTrack->isPlaing()) << "the reel's sound stops";
+    }
+    {
+        Step(17, "the lights go out and come back");
+        AimAt("Lights");
+        const std::uint32_t lit = FaceColour(2, LEFTT);
+        EXPECT_TRUE(Near(CentrePixel(), lit)) << std::hex << CentrePixel();
+        ClickNoWait();
+        bool dark = false, lampPlayed = false;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            if (i % 5 == 0 && !dark) dark = Near(CentrePixel(), 0x000000);
+            if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0) lampPlayed = true;
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_TRUE(dark) << "the view went black";
+        EXPECT_TRUE(lampPlayed) << "the lamp flickers";
+        EXPECT_TRUE(Near(CentrePixel(), lit)) << std::hex << CentrePixel();
+        EXPECT_TRUE(Has(NewLog(), "demo.103.lights"));
+    }
+    {
+        Step(18, "the panel with thirteen items scrolls");
+        int owned = 0;
+        QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
+        for (int i = 0; i < items.Size(); ++i)
+            if (items.GetPredmet(i)->Equals("TRUE")) ++owned;
+        EXPECT_EQ(owned, 13);
+        Click(1);
+        ASSERT_TRUE(Quest_3D.PredmetsPanel->isOpen);
+        ClickPanel(830);
+        EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
+        ClickPanel(10);
+        EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
+        Click(1);
+        EXPECT_FALSE(Quest_3D.PredmetsPanel->isOpen);
     }
 }
 
