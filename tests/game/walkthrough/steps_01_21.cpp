@@ -335,10 +335,79 @@ void Walkthrough::PlaySteps1To21()
         Click(1);
         EXPECT_FALSE(Quest_3D.PredmetsPanel->isOpen);
     }
+    {
+        Step(19, "Escape into the main menu");
+        NewLog();
+        Key(VK_ESCAPE);
+        const std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("!!! Exit in to Menu!\n"), std::string::npos);
+        EXPECT_NE(NewLogText.find("   after LoadPuzzle(Puzzle_Menu);\n"), std::string::npos);
+        EXPECT_LT(NewLogText.find("!!! Exit in to Menu!\n"), NewLogText.find("   after LoadPuzzle(Puzzle_Menu);\n"));
+        EXPECT_FALSE(Has(log, "demo.menu.load"));
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        // Nothing plays: no sound, no background sound, no music, no noise.
+        for (int i = 0; i < Quest_3D.Sound.Sounds.Size(); ++i)
+            EXPECT_FALSE(Quest_3D.Sound.Sounds[i]->isPlaing()) << Quest_3D.Sound.Sounds[i]->TrackName;
+        for (int i = 0; i < Quest_3D.Sound.BkgndSounds.Size(); ++i)
+            EXPECT_FALSE(Quest_3D.Sound.BkgndSounds[i]->isPlaing()) << Quest_3D.Sound.BkgndSounds[i]->TrackName;
+        EXPECT_EQ(Quest_3D.Sound.MP3Players.Size(), 0);
+        EXPECT_EQ(Quest_3D.Noise.isOn, 0);
+    }
+    {
+        Step(20, "the first save");
+        ClickCell("Save");
+        EXPECT_EQ(CurrScene(), "Puzzle_Save");
+        NewLog();
+        ClickCell("SaveBtn");
+        NewLog();
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        const std::string str = ReadWholeFile(game_ / "Saved/Stored001.str");
+        ASSERT_FALSE(str.empty()) << "Saved/Stored001.str";
+        EXPECT_EQ(str.rfind("Scene:.\\103;", 0), 0u) << str.substr(0, 40);
+        const std::size_t scene = str.find("@103");
+        const std::size_t valve = str.find("&Valve01");
+        EXPECT_NE(valve, std::string::npos);
+        EXPECT_NE(scene, std::string::npos);
+        EXPECT_NE(str.find("     KILLED=TRUE;", scene == std::string::npos ? 0 : scene), std::string::npos);
+        EXPECT_NE(str.find("NoiseBlockName:Archive;"), std::string::npos);
+        EXPECT_NE(str.find("NoteBookScreenNums:1,2,3;"), std::string::npos);
+        // The screenshot of the archive as it was left: its left wall right of the centre.
+        const std::string dds = ReadWholeFile(game_ / "Saved/Stored001.dds");
+        ASSERT_GE(dds.size(), 128u) << "Saved/Stored001.dds";
+        auto word = [&dds](std::size_t at) {
+            return std::uint32_t(std::uint8_t(dds[at])) | std::uint32_t(std::uint8_t(dds[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(dds[at + 2])) << 16 | std::uint32_t(std::uint8_t(dds[at + 3])) << 24;
+        };
+        const std::uint32_t height = word(12), width = word(16), bits = word(88);
+        ASSERT_EQ(bits, 32u);
+        const std::size_t x = width / 2 + width * 96 / 640, y = height / 2;
+        ASSERT_GE(dds.size(), 128 + (y * width + x + 1) * 4);
+        const std::uint32_t shot = word(128 + (y * width + x) * 4) & 0xFFFFFF;
+        EXPECT_TRUE(Near(shot, FaceColour(2, LEFTT), 24)) << std::hex << shot;
+    }
+    {
+        Step(21, "Escape back into the archive");
+        NewLog();
+        Key(VK_ESCAPE);
+        const std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("      after Load(TRUE);\n"), std::string::npos);
+        EXPECT_EQ(CurrScene(), "103");
+        EXPECT_FALSE(Has(log, "demo.103.load"));
+        EXPECT_EQ(Quest_3D.Noise.isOn, 1);
+        QAVIClass* reel = nullptr;
+        for (int i = 0; i < Quest_3D.SceneMedia.Fon_AVIs.Size(); ++i)
+            if (Quest_3D.SceneMedia.Fon_AVIs[i] && Quest_3D.SceneMedia.Fon_AVIs[i]->numAVI == 1)
+                reel = Quest_3D.SceneMedia.Fon_AVIs[i];
+        ASSERT_NE(reel, nullptr) << "the reel";
+        const unsigned frame = reel->CurrFrame;
+        RunFrames(10);
+        EXPECT_EQ(reel->CurrFrame, frame) << "the reel stays suspended";
+        EXPECT_EQ(static_cast<QFon_AVIClass*>(reel)->isEnded, 1);
+    }
 }
 
-// The logo and the main menu, the start of the stretch, on their own.
-TEST_F(Walkthrough, TheLogoGivesWayToTheMenu)
+// The first stretch on its own: from the logo to the first save and back into the archive.
+TEST_F(Walkthrough, FromTheLogoToTheFirstSave)
 {
     Step(0, "setup");
     PlaySteps1To21();
