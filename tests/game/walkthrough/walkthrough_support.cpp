@@ -298,7 +298,11 @@ bool Walkthrough::Near(std::uint32_t got, std::uint32_t want, int tolerance)
 
 QCellClass* Walkthrough::CellNamed(const char* name)
 {
-    return Quest_3D.ScriptManager.Scene.Cells.GetCellByName(name);
+    // Killed cells too, which the game's own look-up passes over.
+    QCellArrayClass& cells = Quest_3D.ScriptManager.Scene.Cells;
+    for (int i = 0; i < cells.Size(); ++i)
+        if (cells[i] && strcasecmp(cells[i]->Name.c_str(), name) == 0) return cells[i];
+    return nullptr;
 }
 
 bool Walkthrough::GlobalIs(const char* name, const char* value)
