@@ -142,6 +142,19 @@ void MoveMenuCursorTo(GameScreen& screen, int x, int y)
 // turn it by 240 cell units, from one face to the next on the right.
 constexpr int kCountsToTheNextFace = 653;
 
+// Turns the view from one face to the next on the right and waits for the screen to show it.
+// The motion comes as one event, which the program takes in one frame; the frame in which a
+// script ends drops what came in meanwhile. A turn that left the view where it was is made
+// once more.
+bool TurnToTheNextFace(GameScreen& screen, const Rgb& from, const Rgb& to, Rgb* seen)
+{
+    screen.Move(kCountsToTheNextFace, 0);
+    if (screen.WaitForColour(to, 6, seen)) return true;
+    if (!Near(*seen, from)) return false;
+    screen.Move(kCountsToTheNextFace, 0);
+    return screen.WaitForColour(to, 20, seen);
+}
+
 }  // namespace
 
 TEST(WholeProgram, ANewGameTurnsTheViewWalksThroughTheCorridorDoorAndClosesWithItsSettingsWritten)
@@ -176,7 +189,8 @@ TEST(WholeProgram, ANewGameTurnsTheViewWalksThroughTheCorridorDoorAndClosesWithI
     for (int attempt = 0; attempt < 8 && !started; ++attempt) {
         MoveMenuCursorTo(screen, 704 + 192 / 2, 112 + 56 / 2);
         screen.Click();
-        started = run.WaitForLogLine("demo.menu.newgame", 4);
+        // The button's script begins with the new game; once it has, no click is made again.
+        started = run.WaitForLogLine("QScriptManagerClass::New() <", 6);
     }
     ASSERT_TRUE(started) << "the New game button took no click";
     ASSERT_TRUE(run.WaitForLogLines({"demo.menu.newgame", "LoadScene(.\\101): <", "LoadScene(): >", "demo.101.load"},
@@ -186,8 +200,11 @@ TEST(WholeProgram, ANewGameTurnsTheViewWalksThroughTheCorridorDoorAndClosesWithI
     EXPECT_TRUE(screen.WaitForColour(FaceColour(0, kFront), 20, &seen)) << "101 FRONT, seen " << Describe(seen);
 
     // A quarter turn to the right faces the corridor door; the click tests the view's centre.
-    screen.Move(kCountsToTheNextFace, 0);
-    ASSERT_TRUE(screen.WaitForColour(FaceColour(0, kRight), 20, &seen)) << "101 RIGHT, seen " << Describe(seen);
+    // The first visit's load script waits for the notebook's opening animation (about a
+    // second) before it ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(TurnToTheNextFace(screen, FaceColour(0, kFront), FaceColour(0, kRight), &seen))
+        << "101 RIGHT, seen " << Describe(seen);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the camera comes to rest
     bool walked = false;
     for (int attempt = 0; attempt < 3 && !walked; ++attempt) {
@@ -199,11 +216,12 @@ TEST(WholeProgram, ANewGameTurnsTheViewWalksThroughTheCorridorDoorAndClosesWithI
                                      "LoadScene(.\\102): <", "LoadScene(): >", "demo.102.load"},
                                     30, &missing))
         << missing;
-    // The door's script keeps the view's direction: the corridor is seen from its FRONT once the
-    // cross-fade is over, and turns to its RIGHT.
+    // The door's script looks at the corridor's FRONT (the click's distance from the door's
+    // middle added, next to nothing here); the cross-fade ends on it, and the view turns on to
+    // its RIGHT.
     EXPECT_TRUE(screen.WaitForColour(FaceColour(1, kFront), 20, &seen)) << "102 FRONT, seen " << Describe(seen);
-    screen.Move(kCountsToTheNextFace, 0);
-    EXPECT_TRUE(screen.WaitForColour(FaceColour(1, kRight), 20, &seen)) << "102 RIGHT, seen " << Describe(seen);
+    EXPECT_TRUE(TurnToTheNextFace(screen, FaceColour(1, kFront), FaceColour(1, kRight), &seen))
+        << "102 RIGHT, seen " << Describe(seen);
 
     // Closing the window ends the game through its shut-down, which writes the settings.
     screen.Close();
