@@ -16,6 +16,8 @@
 class Walkthrough : public DemoGameTest {
 protected:
     Walkthrough() : DemoGameTest(true) {}
+    // The sound goes to the loopback device, mixed 20 ms with every frame.
+    void SetUp() override;
 
     // The steps in three stretches, each from where the one before it ends: the menu,
     // the lobby, the corridor and the archive to the first save (1-21); the fuse box, the
@@ -86,6 +88,13 @@ protected:
     // whether an MP3 player plays such a file.
     static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
     static QMP3PlayerClass* MP3Player(const char* tail);
+
+    // What the loopback device played: Listen starts a recording (the frames' mixes from
+    // now on); Heard answers the amplitude (0..1, a full-scale sine 1) of the frequency in
+    // it, HeardLevel its root mean square.
+    void Listen();
+    double Heard(double hz) const;
+    double HeardLevel() const;
     // Whether notebook screen n is among the enabled ones.
     static bool NotebookScreenEnabled(int n);
 
@@ -99,4 +108,6 @@ private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
     std::unique_ptr<::testing::ScopedTrace> step_;
+    bool listening_ = false;
+    std::vector<float> heard_;  // mono
 };
