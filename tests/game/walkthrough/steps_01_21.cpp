@@ -379,6 +379,11 @@ void Walkthrough::PlaySteps1To21()
         Step(20, "the first save");
         ClickCell("Save");
         EXPECT_EQ(CurrScene(), "Puzzle_Save");
+        // The preview shows the stored screenshot (over the menu art's picture, when there).
+        if (PathExists(game_ / "Global/House.jpg")) {
+            const std::uint32_t preview = PixelAt(512 + 77, 124 + 256);
+            EXPECT_TRUE(Near(preview, FaceColour(2, LEFTT), 24)) << std::hex << preview;
+        }
         NewLog();
         ClickCell("SaveBtn");
         NewLog();

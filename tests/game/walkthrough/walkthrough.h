@@ -76,7 +76,8 @@ protected:
     static std::uint32_t FaceColour(int k, int face);
     static bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16);
 
-    // The cell of that name in the current scene, or null; the values of globals and items.
+    // The cell of that name in the current scene, killed ones too, or null; the values of
+    // globals and items.
     static QCellClass* CellNamed(const char* name);
     static bool GlobalIs(const char* name, const char* value);
     static bool ItemIs(const char* name, const char* value);
@@ -85,7 +86,7 @@ protected:
 
     // The sound tracks whose file name ends in `tail` (without regard to case): among the
     // sounds (SoundTrack, with the background ones too when `background`), or null; and
-    // whether an MP3 player plays such a file.
+    // the MP3 player of such a file, or null.
     static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
     static QMP3PlayerClass* MP3Player(const char* tail);
 
