@@ -109,6 +109,12 @@ void Walkthrough::PlaySteps1To21()
         QSoundTrackClass* hum = SoundTrack("hum.wav", true);
         ASSERT_NE(hum, nullptr);
         EXPECT_EQ(hum->Volume, -20);
+        EXPECT_NE(lobby->Growing, 0) << "the lobby's music was started fading in";
+        // The hum's 110 Hz and the music's A minor are heard.
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(Heard(110), 0.01) << "the hum";
+        EXPECT_GT(Heard(440) + Heard(523.25) + Heard(659.26) + Heard(880), 0.05) << "the lobby's music";
         const std::uint32_t pixel = CentrePixel();
         EXPECT_TRUE(Near(pixel, FaceColour(0, FRONT))) << std::hex << pixel;
     }
@@ -141,6 +147,7 @@ void Walkthrough::PlaySteps1To21()
         AimAt("Desk");
         ClickNoWait();
         // The pickup plays and the key is in the hand while the script pauses.
+        Listen();
         ASSERT_TRUE(WaitFor([] { return ItemIs("Key", "ACTIVE"); }, 1.0));
         EXPECT_EQ(Quest_3D.ScriptManager.CursorName, "Predmet");
         QVariableClass* key = Quest_3D.ScriptManager.Predmets.GetVariableByName("Key");
@@ -150,6 +157,9 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_TRUE(WaitFor([] { return SoundTrack("pickup.wav") != nullptr; }, 0.2));
         const double start = double(Get_Time());
         WaitIdle();
+        // The pickup's sweep up to 1200 Hz, where the music has no note.
+        EXPECT_GT(Heard(1000), 0.002) << "the pickup";
+        EXPECT_GT(Heard(1000), 5 * Heard(1300)) << "the pickup";
         EXPECT_NEAR(double(Get_Time()) - start, 0.75, 0.1) << "the pause before the cursor comes back";
         EXPECT_TRUE(ItemIs("Key", "TRUE"));
         EXPECT_TRUE(Has(NewLog(), "demo.101.desk"));
@@ -174,6 +184,9 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_EQ(steps, 8) << "the cross-fade's steps";
         EXPECT_EQ(CurrScene(), "102");
         EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
+        Listen();
+        RunFrames(60);
+        EXPECT_GT(Heard(1760), 0.001) << "the drip";
         QSoundTrackClass* drip = SoundTrack("drip.wav");
         ASSERT_NE(drip, nullptr);
         EXPECT_EQ(drip->isFon, 1) << "the drip loops";
@@ -223,17 +236,24 @@ void Walkthrough::PlaySteps1To21()
         Step(13, "the drawer gives the fuse and the tape");
         ASSERT_GE(sprites.Size(), 2);
         EXPECT_EQ(sprites[1]->isHide, 1);
-        AimAt("Drawer");
+        // Off the drawer's middle, so that the script's travel of the view has a way to go.
+        Aim(450, 340);
+        int x = 0, y = 0;
+        Quest_3D.CellSpacePoint(0, &x, &y);
+        ASSERT_TRUE(Quest_3D.IsCellHit(CellNamed("Drawer"), x, y));
         NewLog();
         ClickNoWait();
         // The drawer plays with its sprite still hidden; the sprite comes with its end.
         bool hiddenWhilePlaying = false;
+        bool travelled = false;
         for (int i = 0; i < 500 && !Idle(); ++i) {
+            travelled = travelled || Quest_3D.MouseState.isGoTo;
             if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0 && sprites[1]->isHide) hiddenWhilePlaying = true;
             Frame();
         }
         WaitIdle();
         EXPECT_TRUE(hiddenWhilePlaying);
+        EXPECT_TRUE(travelled) << "the view travelled to the drawer";
         EXPECT_EQ(sprites[1]->isHide, 0);
         EXPECT_DOUBLE_EQ(Glb::X_x, 960);
         EXPECT_DOUBLE_EQ(Glb::Y_y, 720);
@@ -277,6 +297,9 @@ void Walkthrough::PlaySteps1To21()
             if (fons[i] && fons[i]->numAVI == 1) reel = fons[i];
         ASSERT_NE(reel, nullptr);
         ASSERT_NE(reel->SoundTrack, nullptr) << "the reel's sound";
+        Listen();
+        RunFrames(100);
+        const double reelBefore = Heard(330);
         ClickNoWait();
         // The script is parked until the reel ends its pass; the frames go on meanwhile.
         int parked = 0;
@@ -300,6 +323,9 @@ void Walkthrough::PlaySteps1To21()
         for (int i = 0; i < fons.Size(); ++i) kept = kept || fons[i] == reel;
         ASSERT_TRUE(kept) << "the suspended reel stays in the list";
         EXPECT_FALSE(reel->SoundTrack && reel->SoundTrack->isPlaing()) << "the reel's sound stops";
+        Listen();
+        RunFrames(100);
+        EXPECT_LT(Heard(330), reelBefore / 5) << "the reel's sound stops";
     }
     {
         Step(17, "the lights go out and come back");
@@ -352,11 +378,19 @@ void Walkthrough::PlaySteps1To21()
             EXPECT_FALSE(Quest_3D.Sound.BkgndSounds[i]->isPlaing()) << Quest_3D.Sound.BkgndSounds[i]->TrackName;
         EXPECT_EQ(Quest_3D.Sound.MP3Players.Size(), 0);
         EXPECT_EQ(Quest_3D.Noise.isOn, 0);
+        Listen();
+        RunFrames(10);
+        EXPECT_LT(HeardLevel(), 0.001) << "the menu is silent";
     }
     {
         Step(20, "the first save");
         ClickCell("Save");
         EXPECT_EQ(CurrScene(), "Puzzle_Save");
+        // The preview shows the stored screenshot (over the menu art's picture, when there).
+        if (PathExists(game_ / "Global/House.jpg")) {
+            const std::uint32_t preview = PixelAt(512 + 77, 124 + 256);
+            EXPECT_TRUE(Near(preview, FaceColour(2, LEFTT), 24)) << std::hex << preview;
+        }
         NewLog();
         ClickCell("SaveBtn");
         NewLog();
