@@ -121,6 +121,7 @@ void Walkthrough::PressCellWatching(const char* name, std::vector<int>& started)
 
 void Walkthrough::PlaySteps22To40()
 {
+    double clockHeard = 0.0;  // the clock's ticks as the studio starts them
     {
         Step(22, "Exit_Corridor, then the corridor's fuse box");
         NewLog();
@@ -206,6 +207,12 @@ void Walkthrough::PlaySteps22To40()
         EXPECT_EQ(clock->isFon, 1);
         EXPECT_EQ(clock->Direction, 1440);  // the script's 720, held twice
         EXPECT_EQ(clock->Volume, -10);
+        // The studio's D major arpeggio and the clock's 880 Hz ticks are heard.
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(Heard(293.66) + Heard(369.99) + Heard(440) + Heard(587.33), 0.05) << "the studio's music";
+        clockHeard = Heard(880);
+        EXPECT_GT(clockHeard, 0.01) << "the clock";
     }
     {
         Step(28, "the clock turned to the front and down");
@@ -215,6 +222,11 @@ void Walkthrough::PlaySteps22To40()
         ASSERT_NE(clock, nullptr);
         EXPECT_EQ(clock->Direction, 480);
         EXPECT_EQ(clock->Volume, -40);
+        // Two ticks a second as before, quieter.
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(Heard(880), 0.0005) << "the clock";
+        EXPECT_LT(Heard(880), clockHeard / 2) << "the clock";
         EXPECT_TRUE(Has(NewLog(), "demo.022.clock"));
     }
     {
@@ -331,6 +343,7 @@ void Walkthrough::PlaySteps22To40()
                                                  0x7000B0, 0x8000C0, 0x9000D0, 0xA000E0};
         const double s = Quest_3D.ScreenWidthOfLayout() / 640.0;
         host::test::PushMouseButton(0, true);
+        Listen();
         bool reachedEnd = false;
         int checked = 0;
         for (int i = 0; i < 40 && !reachedEnd; ++i) {
@@ -356,6 +369,8 @@ void Walkthrough::PlaySteps22To40()
             return Idle();
         });
         EXPECT_TRUE(lampSound) << "Lamp.wav did not start";
+        RunFrames(10);
+        EXPECT_GT(Heard(987.77), 0.003) << "the lamp's 988 Hz";
         EXPECT_TRUE(GlobalIs("Pzzl105_Z1", "TRUE"));
         EXPECT_TRUE(GlobalIs("Puzzle105_Z", "1"));
         EXPECT_EQ(Quest_3D.MouseState.isMouseOn, 1);
@@ -391,12 +406,14 @@ void Walkthrough::PlaySteps22To40()
             PointAtCell(presses[i]);
             ASSERT_TRUE(QueuedTracksEndingWith("KnigaList.wav").empty());
             // The page's sound waits in the start queue from the click to the next frame.
+            Listen();
             host::test::PushMouseClick(0, 0.03);
             Frame();
             const bool sound = !QueuedTracksEndingWith("KnigaList.wav").empty();
-            Frame();
+            RunFrames(12);
             WaitIdle();
             EXPECT_EQ(sound, sounds[i]) << "the page sound";
+            EXPECT_EQ(Heard(1318.5) > 0.01, sounds[i]) << "the page sound's 1319 Hz: " << Heard(1318.5);
             EXPECT_EQ(Quest_3D.NoteBook.PageFileName, pages[i]);
         }
     }
