@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/screen_layout.h"
 #include "media/full_scr_anim.h"
+#include "media/sprite.h"
 #include "media/video/scena_avis.h"
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
@@ -174,8 +175,18 @@ void Walkthrough::PlaySteps22To40()
         ClickCell("Lever");
         EXPECT_TRUE(Has(NewLog(), "demo.fusebox.lever.power"));
         EXPECT_TRUE(GlobalIs("Power", "TRUE"));
+        // The spark's animation is gone and the box's background shows where it was.
+        QSpriteClass* sparkSprite = Quest_3D.SceneMedia.Sprites[2];
+        ASSERT_NE(sparkSprite, nullptr);
+        EXPECT_EQ(sparkSprite->isHide, 1);
+        EXPECT_FALSE(SpriteShown(2));
+        for (int i = 0; i < Quest_3D.SceneMedia.Fon_AVIs.Size(); ++i)
+            EXPECT_NE(Quest_3D.SceneMedia.Fon_AVIs[i]->numAVI, -2) << "the spark's animation still runs";
         MoveCursorToPicture(100, 450);
-        const std::uint32_t spark = PicturePixel(524, 124);
+        // Under load one presented frame of this screen was seen to show a picture some
+        // frames old; the background must show within a few frames.
+        std::uint32_t spark = 0;
+        for (int i = 0; i < 4 && !Near(spark, 0x504840); ++i) spark = PicturePixel(524, 124);
         EXPECT_TRUE(Near(spark, 0x504840)) << "the spark is still there: " << std::hex << spark;
         ClickCell("Exit");
         EXPECT_EQ(CurrScene(), "102");
