@@ -83,6 +83,16 @@ protected:
 
     // ---- Steps 41-56 ----
 
+    // The studio as step 40 leaves it, by a short way (the first save made in the archive).
+    void ShortcutToStep41();
+    // How many positional tracks, background tracks and music players play that file.
+    static int SoundsNamed(const char* file);
+    static int BackgroundSoundsNamed(const char* file);
+    static int MusicNamed(const char* file);
+    bool SavedFile(const char* name) const;
+    // The menu frame's preview picture at its centre.
+    std::uint32_t PreviewPixel();
+
 private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
