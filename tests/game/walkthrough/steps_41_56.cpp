@@ -5,6 +5,7 @@
 
 #include "core/env_cube.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
 #include "present/menu.h"
@@ -71,6 +72,28 @@ std::uint32_t Walkthrough::PreviewPixel()
 {
     const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
     return PixelAt(int(512 * s), int(380 * s));
+}
+
+// A fingerprint of the audio screen's slider at row y (reference units) as drawn.
+std::uint64_t Walkthrough::SliderPicture(int row)
+{
+    const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
+    // The cursor out of the way, in the left margin.
+    MoveCursorTo(120 * s, 600 * s);
+    // The vortex behind the sliders turns in 0.4 s: each picture is taken at the same turn.
+    if (sliderClock_ < 0) sliderClock_ = double(Get_Time());
+    while (std::lround((double(Get_Time()) - sliderClock_) / 0.02) % 20 != 19) Frame();
+    host::test::CaptureFrames(true);
+    Frame();
+    host::test::Frame back;
+    const bool taken = host::test::TakePresentedFrame(back);
+    host::test::CaptureFrames(false);
+    if (!taken) return 0;
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int y = int(row * s); y < int((row + 48) * s) && y < back.height; ++y)
+        for (int x = int(358 * s); x < int((358 + 320) * s) && x < back.width; ++x)
+            hash = (hash ^ (back.At(x, y) & 0xFFFFFF)) * 1099511628211ull;
+    return hash;
 }
 
 void Walkthrough::PlaySteps41To56()
@@ -159,6 +182,78 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
         EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
         EXPECT_EQ(SoundsNamed("clock.wav"), 1);
+    }
+    {
+        Step(45, "esc; Settings; Audio: the test sounds");
+        Key(VK_ESCAPE);
+        ASSERT_EQ(CurrScene(), "Puzzle_Menu");
+        ClickCell("Settings");
+        ASSERT_EQ(CurrScene(), "Puzzle_Settings");
+        ClickCell("Audio");
+        ASSERT_EQ(CurrScene(), "Puzzle_Audio");
+        RunFrames(2);
+        EXPECT_EQ(MusicNamed("Test.mp3"), 1);
+        EXPECT_EQ(SoundsNamed("Step.wav"), 1);
+        EXPECT_EQ(BackgroundSoundsNamed("VeterNew.wav"), 1);
+        EXPECT_EQ(Quest_3D.Sound.StartSoundsLoop.MaxElm + Quest_3D.Sound.StartSoundsBkgnd.MaxElm, 0)
+            << "the test sounds were not started after the frame";
+    }
+    {
+        Step(46, "Snd -, Snd +, Env -, Env +, Env -, Cancel: the volumes put back");
+        ASSERT_NE(Quest_3D.Menu.PolzunokDDD, nullptr) << "no slider film";
+        const std::uint64_t full = SliderPicture(336), ambience = SliderPicture(418);
+        ClickCell("SndLeft");
+        EXPECT_EQ(Glb::Sound_Volume, 95);
+        const std::uint64_t lowered = SliderPicture(336);
+        EXPECT_NE(lowered, full) << "the sound slider did not move to frame 19";
+        ClickCell("SndRght");
+        EXPECT_EQ(Glb::Sound_Volume, 100);
+        EXPECT_EQ(SliderPicture(336), full) << "the sound slider is not back on frame 20";
+        ClickCell("EnvLeft");
+        EXPECT_EQ(Glb::Env_Volume, 95);
+        const std::uint64_t ambienceLowered = SliderPicture(418);
+        EXPECT_NE(ambienceLowered, ambience) << "the ambience slider did not move";
+        ClickCell("EnvRght");
+        EXPECT_EQ(Glb::Env_Volume, 100);
+        EXPECT_EQ(SliderPicture(418), ambience);
+        ClickCell("EnvLeft");
+        EXPECT_EQ(Glb::Env_Volume, 95);
+        EXPECT_EQ(Glb::Noise_MP3Volume, 95);
+        EXPECT_EQ(SliderPicture(418), ambienceLowered);
+        ClickCell("Cancel");
+        EXPECT_EQ(CurrScene(), "Puzzle_Settings");
+        EXPECT_EQ(Glb::Sound_Volume, 100);
+        EXPECT_EQ(Glb::Sound_MP3Volume, 100);
+        EXPECT_EQ(Glb::Env_Volume, 100);
+        EXPECT_EQ(Glb::Noise_MP3Volume, 100);
+    }
+    {
+        Step(47, "Audio; MP3 - x3, MP3 +, Apply: the music volume kept");
+        ClickCell("Audio");
+        ASSERT_EQ(CurrScene(), "Puzzle_Audio");
+        for (int i = 0; i < 3; ++i) ClickCell("MP3Left");
+        EXPECT_EQ(Glb::Sound_MP3Volume, 85);
+        ClickCell("MP3Rght");
+        EXPECT_EQ(Glb::Sound_MP3Volume, 90);
+        ClickCell("Apply");
+        EXPECT_EQ(CurrScene(), "Puzzle_Settings");
+        EXPECT_EQ(Glb::Sound_MP3Volume, 90);
+        EXPECT_EQ(Glb::Sound_Volume, 100);
+        EXPECT_EQ(Glb::Env_Volume, 100);
+        EXPECT_EQ(Quest_3D.Sound.MP3Players.MaxElm, 0);
+        EXPECT_EQ(Quest_3D.Sound.Sounds.MaxElm, 0);
+        EXPECT_EQ(Quest_3D.Sound.BkgndSounds.MaxElm, 0);
+    }
+    {
+        Step(48, "esc; esc: the main menu, then the studio");
+        NewLog();
+        Key(VK_ESCAPE);
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        EXPECT_TRUE(Has(NewLog(), "demo.menu.load"));
+        Key(VK_ESCAPE);
+        EXPECT_EQ(CurrScene(), "022");
+        EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
+        EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
     }
 }
 

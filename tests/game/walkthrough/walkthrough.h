@@ -92,6 +92,9 @@ protected:
     bool SavedFile(const char* name) const;
     // The menu frame's preview picture at its centre.
     std::uint32_t PreviewPixel();
+    // A fingerprint of the audio screen's slider at that row (reference units) as drawn.
+    std::uint64_t SliderPicture(int row);
+    double sliderClock_ = -1.0;
 
 private:
     std::size_t logSeen_ = 0;
