@@ -4,6 +4,8 @@
 // markers the scripts write, pixels, sounds, files).
 #pragma once
 #include "../../support/demo_game.h"
+#include "media/sound/mp3_player.h"
+#include "media/sound/sound_track.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +51,8 @@ protected:
     void ClickNoWait(int button = 0);
     // On a flat screen: the cursor moved into the named cell, then a click.
     void ClickCell(const char* name);
+    // The same without the click.
+    void PointAtCell(const char* name);
     // On a flat screen: the cursor moved by relative motion to (x, y), screen pixels.
     void MoveCursorTo(double x, double y);
     // With the item panel open: its cursor moved to u (panel units, 1024 wide), a click.
@@ -76,6 +80,14 @@ protected:
     static bool ItemIs(const char* name, const char* value);
     static std::string CurrScene();
     static bool Has(const std::vector<std::string>& lines, const std::string& line);
+
+    // The sound tracks whose file name ends in `tail` (without regard to case): among the
+    // sounds (SoundTrack, with the background ones too when `background`), or null; and
+    // whether an MP3 player plays such a file.
+    static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
+    static QMP3PlayerClass* MP3Player(const char* tail);
+    // Whether notebook screen n is among the enabled ones.
+    static bool NotebookScreenEnabled(int n);
 
     bool QuitPosted = false;
 

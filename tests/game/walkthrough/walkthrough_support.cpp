@@ -13,6 +13,8 @@
 #include "script/cube_func.h"
 
 #include <cmath>
+#include <cstring>
+#include <strings.h>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +31,19 @@ double TurnPerCount()
 }
 
 double Now() { return double(Get_Time()); }
+
+bool EndsWithNoCase(const char* text, const char* tail)
+{
+    const std::size_t n = std::strlen(text), m = std::strlen(tail);
+    return n >= m && strcasecmp(text + n - m, tail) == 0;
+}
+
+QSoundTrackClass* TrackIn(QSoundTrackArrayClass& tracks, const char* tail)
+{
+    for (int i = 0; i < tracks.Size(); ++i)
+        if (tracks[i] && EndsWithNoCase(tracks[i]->TrackName, tail)) return tracks[i];
+    return nullptr;
+}
 
 }  // namespace
 
@@ -179,6 +194,13 @@ void Walkthrough::MoveCursorTo(double x, double y)
 
 void Walkthrough::ClickCell(const char* name)
 {
+    PointAtCell(name);
+    ClickNoWait(0);
+    WaitIdle();
+}
+
+void Walkthrough::PointAtCell(const char* name)
+{
     WaitIdle();
     QCellClass* cell = CellNamed(name);
     ASSERT_NE(cell, nullptr) << "no cell " << name << " on screen " << CurrScene();
@@ -192,8 +214,6 @@ void Walkthrough::ClickCell(const char* name)
     Quest_3D.CellSpacePoint(1, &x, &y);
     EXPECT_TRUE(Quest_3D.IsCellHit(cell, x, y))
         << "the cursor (" << x << "," << y << ") is not in " << name << " of " << CurrScene();
-    ClickNoWait(0);
-    WaitIdle();
 }
 
 void Walkthrough::ClickPanel(double u)
@@ -298,5 +318,27 @@ bool Walkthrough::Has(const std::vector<std::string>& lines, const std::string& 
 {
     for (const std::string& l : lines)
         if (l == line) return true;
+    return false;
+}
+
+QSoundTrackClass* Walkthrough::SoundTrack(const char* tail, bool background)
+{
+    if (QSoundTrackClass* t = TrackIn(Quest_3D.Sound.Sounds, tail)) return t;
+    return background ? TrackIn(Quest_3D.Sound.BkgndSounds, tail) : nullptr;
+}
+
+QMP3PlayerClass* Walkthrough::MP3Player(const char* tail)
+{
+    QMP3PlayerArrayClass& players = Quest_3D.Sound.MP3Players;
+    for (int i = 0; i < players.Size(); ++i)
+        if (players[i] && EndsWithNoCase(players[i]->theFileName, tail)) return players[i];
+    return nullptr;
+}
+
+bool Walkthrough::NotebookScreenEnabled(int n)
+{
+    const QNumsArrayClass& screens = Quest_3D.NoteBook.EnabledScreenNums;
+    for (int i = 0; i < screens.MaxElm; ++i)
+        if (screens.Get(i) == n) return true;
     return false;
 }
