@@ -96,6 +96,32 @@ std::uint64_t Walkthrough::SliderPicture(int row)
     return hash;
 }
 
+int Walkthrough::SubtitlePixels(const host::test::Frame& frame)
+{
+    const int bandBottom = int(Quest_3D.pLayout->PicturePos[1]) + int(Quest_3D.ScreenWidthOfLayout() * 0.625);
+    int n = 0;
+    for (int y = bandBottom; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (Near(frame.At(x, y) & 0xFFFFFF, 0xC8C8C8)) ++n;
+    return n;
+}
+
+Walkthrough::FilmSeen Walkthrough::WatchFilm()
+{
+    FilmSeen seen;
+    host::test::CaptureFrames(true);
+    for (int i = 0; i < 1000 && Quest_3D.FullScrAnim.AVI; ++i) {
+        Frame();
+        host::test::Frame back;
+        if (!host::test::TakePresentedFrame(back)) continue;
+        ++seen.frames;
+        if (SubtitlePixels(back) > 20) ++seen.subtitled;
+    }
+    host::test::CaptureFrames(false);
+    seen.crossFadeAfter = Quest_3D.isTransfuse != 0;
+    return seen;
+}
+
 void Walkthrough::PlaySteps41To56()
 {
     const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
@@ -254,6 +280,89 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(CurrScene(), "022");
         EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
         EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
+    }
+    {
+        Step(49, "aim Monitor; click: the broadcast, then the roof");
+        ASSERT_TRUE(GlobalIs("Tuned", "TRUE") && GlobalIs("Pzzl105_Z1", "TRUE") && GlobalIs("Power", "TRUE"));
+        AimAt("Monitor");
+        NewLog();
+        ClickNoWait();
+        // The fade to black, then the film with its subtitles, then the cross-fade into 104.
+        bool black = false;
+        for (int i = 0; i < 300 && !Quest_3D.FullScrAnim.AVI; ++i) {
+            if (!black && Near(CentrePixel(), 0x000000)) black = true;
+            else Frame();
+        }
+        EXPECT_TRUE(black) << "no fade to black before the film";
+        ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr) << "the broadcast did not start";
+        EXPECT_NE(Quest_3D.FullScrAnim.SubTitres, nullptr);
+        const FilmSeen film = WatchFilm();
+        EXPECT_GT(film.frames, 80) << "the broadcast's 100 frames at 25 a second";
+        EXPECT_GT(film.subtitled, film.frames / 2) << "frames with the Broadcast.txt lines";
+        EXPECT_TRUE(film.crossFadeAfter) << "no cross-fade from the film's last frame";
+        WaitIdle();
+        EXPECT_EQ(CurrScene(), "104");
+        EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.022.monitor", "demo.104.load"}));
+        EXPECT_EQ(BackgroundSoundsNamed("VeterNew.wav"), 1) << "no wind on the roof";
+        EXPECT_TRUE(Near(CentrePixel(), FaceColour(kRoof, kFront))) << std::hex << CentrePixel();
+    }
+    {
+        Step(50, "aim Antenna; click; Hub; drag up: the antenna aligned");
+        AimAt("Antenna");
+        Click();
+        ASSERT_EQ(CurrScene(), "Puzzle_Kuku");
+        ClickCell("Hub");
+        ASSERT_EQ(Quest_3D.pOnMouseMove, static_cast<QOnMouseMoveFunc>(&QDX9_Cube_func::OnMouseMove_Puzzle_Kuku));
+        QPlay_AVIClass* wire = Quest_3D.KukuAVIs[4];  // record 11, the wire pulled up
+        ASSERT_NE(wire, nullptr);
+        NewLog();
+        // The wire films are 400 x 250 at the screen's top left, one colour a frame.
+        static const std::uint32_t kWireFrames[15] = {0x101830, 0x141C34, 0x182038, 0x1C243C, 0x202840,
+                                                      0x242C44, 0x283048, 0x2C344C, 0x303850, 0x343C54,
+                                                      0x384058, 0x3C445C, 0x404860, 0x444C64, 0x485068};
+        const QOnMouseMoveFunc kuku = static_cast<QOnMouseMoveFunc>(&QDX9_Cube_func::OnMouseMove_Puzzle_Kuku);
+        const int probeX = int(100 * s * 1024.0 / 800.0), probeY = int(32 * s + 200 * s * 1024.0 / 800.0);
+        // Button held; a short pull that chooses the upward wire, then 80 units up in steps
+        // of 10 (13 counts at 1.28 pixels a unit).
+        host::test::PushMouseButton(0, true);
+        host::test::PushMouseMotion(0, -6);
+        Frame();
+        int lastFrame = -1, advanced = 0;
+        for (int i = 0; i < 8 && Quest_3D.pOnMouseMove == kuku; ++i) {
+            host::test::PushMouseMotion(0, -13);
+            const std::uint32_t shown = PixelAt(probeX, probeY);
+            if (Quest_3D.pOnMouseMove != kuku) break;
+            int frame = -1;
+            for (int f = 0; f < 15; ++f)
+                if (Near(shown, kWireFrames[f], 2)) frame = f;
+            EXPECT_GE(frame, lastFrame) << "pull " << i << ": " << std::hex << shown;
+            if (frame > lastFrame) ++advanced;
+            lastFrame = frame;
+        }
+        host::test::PushMouseButton(0, false);
+        Frame();
+        EXPECT_GE(advanced, 4) << "the wire's frames did not follow the pull";
+        EXPECT_EQ(Quest_3D.KukuAVIs[4], nullptr) << "the drag did not end at the wire's end";
+        WaitIdle();
+        EXPECT_TRUE(Has(NewLog(), "demo.kuku.aligned"));
+        EXPECT_TRUE(GlobalIs("AntennaOK", "TRUE"));
+        EXPECT_EQ(CurrScene(), "104");
+        QCellClass* transmit = CellNamed("Transmit");
+        ASSERT_NE(transmit, nullptr);
+        EXPECT_NE(transmit->Active, 0);
+    }
+    {
+        Step(51, "aim Transmit; click: the ending, then the credits");
+        AimAt("Transmit");
+        NewLog();
+        ClickNoWait();
+        ASSERT_TRUE(WaitFor([] { return Quest_3D.FullScrAnim.AVI != nullptr; }, 2.0)) << "the ending did not start";
+        EXPECT_NE(Quest_3D.FullScrAnim.SubTitres, nullptr);
+        const FilmSeen film = WatchFilm();
+        EXPECT_GT(film.subtitled, film.frames / 2) << "frames with the Ending.txt line, of " << film.frames;
+        WaitIdle();
+        EXPECT_EQ(CurrScene(), "Puzzle_Credits");
+        EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.104.transmit", "demo.104.ending", "demo.credits.load"}));
     }
 }
 

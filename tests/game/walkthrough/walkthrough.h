@@ -107,6 +107,16 @@ protected:
     // A fingerprint of the audio screen's slider at that row (reference units) as drawn.
     std::uint64_t SliderPicture(int row);
     double sliderClock_ = -1.0;
+    // Pixels of subtitle grey (200, 200, 200) below the picture band.
+    static int SubtitlePixels(const host::test::Frame& frame);
+    // Frames until the full-screen film ends: how many were shown, how many with
+    // subtitles, and whether a cross-fade runs when it has ended.
+    struct FilmSeen {
+        int frames = 0;
+        int subtitled = 0;
+        bool crossFadeAfter = false;
+    };
+    FilmSeen WatchFilm();
 
 private:
     std::size_t logSeen_ = 0;
