@@ -74,15 +74,16 @@ std::uint32_t Walkthrough::PreviewPixel()
     return PixelAt(int(512 * s), int(380 * s));
 }
 
-// A fingerprint of the audio screen's slider at row y (reference units) as drawn.
-std::uint64_t Walkthrough::SliderPicture(int row)
+// A fingerprint of a rectangle of a menu screen (reference units) as drawn.
+std::uint64_t Walkthrough::MenuPicture(int left, int top, int width, int height)
 {
     const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
     // The cursor out of the way, in the left margin.
     MoveCursorTo(120 * s, 600 * s);
-    // The vortex behind the sliders turns in 0.4 s: each picture is taken at the same turn.
-    if (sliderClock_ < 0) sliderClock_ = double(Get_Time());
-    while (std::lround((double(Get_Time()) - sliderClock_) / 0.02) % 20 != 19) Frame();
+    // The vortex behind the screen's pictures turns in 0.4 s: each picture is taken at the
+    // same turn.
+    if (menuClock_ < 0) menuClock_ = double(Get_Time());
+    while (std::lround((double(Get_Time()) - menuClock_) / 0.02) % 20 != 19) Frame();
     host::test::CaptureFrames(true);
     Frame();
     host::test::Frame back;
@@ -90,11 +91,13 @@ std::uint64_t Walkthrough::SliderPicture(int row)
     host::test::CaptureFrames(false);
     if (!taken) return 0;
     std::uint64_t hash = 1469598103934665603ull;
-    for (int y = int(row * s); y < int((row + 48) * s) && y < back.height; ++y)
-        for (int x = int(358 * s); x < int((358 + 320) * s) && x < back.width; ++x)
+    for (int y = int(top * s); y < int((top + height) * s) && y < back.height; ++y)
+        for (int x = int(left * s); x < int((left + width) * s) && x < back.width; ++x)
             hash = (hash ^ (back.At(x, y) & 0xFFFFFF)) * 1099511628211ull;
     return hash;
 }
+
+std::uint64_t Walkthrough::SliderPicture(int row) { return MenuPicture(358, row, 320, 48); }
 
 int Walkthrough::SubtitlePixels(const host::test::Frame& frame)
 {
@@ -363,6 +366,115 @@ void Walkthrough::PlaySteps41To56()
         WaitIdle();
         EXPECT_EQ(CurrScene(), "Puzzle_Credits");
         EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.104.transmit", "demo.104.ending", "demo.credits.load"}));
+    }
+    {
+        Step(52, "esc; Settings; Text; Toggle; esc: the subtitles off");
+        Key(VK_ESCAPE);
+        ASSERT_EQ(CurrScene(), "Puzzle_Menu");
+        ClickCell("Settings");
+        ClickCell("Text");
+        ASSERT_EQ(CurrScene(), "Puzzle_Text");
+        EXPECT_EQ(Glb::isSubTitresOn, 1);
+        // Both captions lie at (384, 332), 240 x 48.
+        const std::uint64_t on = MenuPicture(384, 332, 240, 48);
+        ClickCell("Toggle");
+        EXPECT_EQ(Glb::isSubTitresOn, 0);
+        EXPECT_NE(MenuPicture(384, 332, 240, 48), on) << "the SUBTITLES OFF caption does not show";
+        Key(VK_ESCAPE);
+        EXPECT_EQ(CurrScene(), "Puzzle_Settings");
+    }
+    {
+        Step(53, "Video; ResLeft x2, ResRght, ColLeft, ColRght, Apply: 800 x 600");
+        ClickCell("Video");
+        ASSERT_EQ(CurrScene(), "Puzzle_Video");
+        EXPECT_EQ(Quest_3D.Video_PendingRes, 2);
+        EXPECT_EQ(Quest_3D.Video_PendingBits, 1);
+        ClickCell("ResLeft");
+        ClickCell("ResLeft");
+        EXPECT_EQ(Quest_3D.Video_PendingRes, 0);
+        ClickCell("ResRght");
+        EXPECT_EQ(Quest_3D.Video_PendingRes, 1);
+        ClickCell("ColLeft");
+        EXPECT_EQ(Quest_3D.Video_PendingBits, 0);
+        ClickCell("ColRght");
+        EXPECT_EQ(Quest_3D.Video_PendingBits, 1);
+        NewLog();
+        ClickCell("Apply");
+        WaitIdle();
+        const std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("\nRestoreScreen(800x600,32bit):"), std::string::npos);
+        EXPECT_NE(NewLogText.find("InitScriptManager(): pred Load(TRUE);\n"), std::string::npos);
+        EXPECT_TRUE(ContainsInOrder(log, {"demo.video.apply", "demo.022.load"}));
+        EXPECT_FALSE(QuitPosted) << "the display rebuild failed";
+        EXPECT_EQ(Glb::ResolutionNum, 1);
+        EXPECT_EQ(Glb::ScreenBitsNum, 1);
+        EXPECT_EQ(CurrScene(), "022");
+        EXPECT_EQ(Quest_3D.ScreenWidthOfLayout(), 800);
+        // Back as Escape left it in step 45: facing the console wall.
+        host::test::CaptureFrames(true);
+        Frame();
+        host::test::Frame back;
+        ASSERT_TRUE(host::test::TakePresentedFrame(back));
+        host::test::CaptureFrames(false);
+        EXPECT_EQ(back.width, 800);
+        EXPECT_EQ(back.height, 600);
+        EXPECT_TRUE(Near(CentrePixel(), FaceColour(kStudio, kBackk))) << std::hex << CentrePixel();
+    }
+    {
+        Step(54, "esc; NewGame: everything afresh");
+        Key(VK_ESCAPE);
+        ASSERT_EQ(CurrScene(), "Puzzle_Menu");
+        NewLog();
+        ClickCell("NewGame");
+        WaitIdle();
+        EXPECT_EQ(CurrScene(), "101");
+        EXPECT_TRUE(ItemIs("Key", "FALSE"));
+        EXPECT_TRUE(GlobalIs("Power", "FALSE"));
+        EXPECT_TRUE(GlobalIs("Tuned", "FALSE"));
+        EXPECT_TRUE(GlobalIs("AntennaOK", "FALSE"));
+        for (const char* scene : {"102", "103", "022", "104", "Puzzle_Kuku"})
+            EXPECT_EQ(Quest_3D.ScriptManager.GetScenaCellsCondition(scene), nullptr)
+                << "the cells of " << scene << " are still remembered";
+        EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.101.load", "demo.101.firstvisit"}));
+    }
+    {
+        Step(55, "aim Poster; click: no subtitles");
+        AimAt("Poster");
+        ClickNoWait();
+        int frames = 0, subtitled = 0;
+        host::test::CaptureFrames(true);
+        while (Quest_3D.RunScript && frames < 200) {
+            Frame();
+            host::test::Frame back;
+            if (!host::test::TakePresentedFrame(back)) continue;
+            ++frames;
+            if (SubtitlePixels(back) > 20) ++subtitled;
+        }
+        host::test::CaptureFrames(false);
+        EXPECT_GT(frames, 10) << "the poster's animation did not play";
+        EXPECT_EQ(subtitled, 0) << "subtitles shown with the subtitles off";
+        WaitIdle();
+        EXPECT_TRUE(Has(NewLog(), "demo.101.poster"));
+    }
+    {
+        Step(56, "esc; Quit; Yes: the way out");
+        Key(VK_ESCAPE);
+        ASSERT_EQ(CurrScene(), "Puzzle_Menu");
+        ClickCell("Quit");
+        EXPECT_NE(Quest_3D.Menu.ConfrmDlgAnim, nullptr) << "no dialog";
+        NewLog();
+        ClickCell("Yes");
+        NewLog();
+        EXPECT_NE(NewLogText.find("Exit(): <\n"), std::string::npos);
+        // In the program the message loop ends on the quit and the shut-down follows.
+        EXPECT_TRUE(QuitPosted) << "Exit posted no quit";
+        ShutDown();
+        NewLog();
+        EXPECT_NE(NewLogText.find("\nWinMain(): __finally Start\n"), std::string::npos);
+        EXPECT_NE(NewLogText.find("WinMain(): __finally End\n\n"), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(game_ / "Settings.ini"),
+                  "Resolution=800;\r\nScreenBits=32;\r\nAudioVolum=100;\r\nMPEG3Volum=90;\r\nEnvVolum=100;\r\n"
+                  "SubTitres=0;\r\n");
     }
 }
 

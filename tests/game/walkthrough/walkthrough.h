@@ -104,9 +104,11 @@ protected:
     bool SavedFile(const char* name) const;
     // The menu frame's preview picture at its centre.
     std::uint32_t PreviewPixel();
-    // A fingerprint of the audio screen's slider at that row (reference units) as drawn.
+    // A fingerprint of a rectangle of a menu screen (reference units) as drawn, and of the
+    // audio screen's slider at that row.
+    std::uint64_t MenuPicture(int left, int top, int width, int height);
     std::uint64_t SliderPicture(int row);
-    double sliderClock_ = -1.0;
+    double menuClock_ = -1.0;
     // Pixels of subtitle grey (200, 200, 200) below the picture band.
     static int SubtitlePixels(const host::test::Frame& frame);
     // Frames until the full-screen film ends: how many were shown, how many with
