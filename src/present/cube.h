@@ -219,6 +219,8 @@ public:
     QNoteBookClass NoteBook;
     QMenuClass Menu;
     QPlay_AVIClass* NoteBookBINK = nullptr;  // the notebook opening animation while it plays
+    // The script that stopped to wait for that animation; its end resumes this one only.
+    QScriptBlockClass* NoteBookWaitingScript = nullptr;
     QMesh mesh_Anim;
     QNumsArrayClass OldNoteBookScreenNums{100};  // the enabled notebook screens when the script run began
     QOnRenderFunc pOnRender = nullptr;

@@ -165,5 +165,9 @@ void QDX9_Cube::DrawNoteBookBINK()
     ForgetAnimation(a);
     delete a;
     NoteBookBINK = nullptr;
-    if (RunScript) Run_Script();
+    // Only the script that waits for the animation goes on: a script started since (a cell
+    // clicked while the book glowed) has a wait of its own.
+    QScriptBlockClass* waiting = NoteBookWaitingScript;
+    NoteBookWaitingScript = nullptr;
+    if (RunScript && RunScript == waiting) Run_Script();
 }

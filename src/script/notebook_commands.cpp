@@ -44,6 +44,7 @@ int QDX9_Cube::PlayNotebookBINK()
         return 0;
     }
     NoteBookBINK = a;
+    NoteBookWaitingScript = nullptr;
     StartAVIs.Add(a);
     if (a->SoundTrack) {
         if (a->SoundTrack->isSoundOk() == 1) {
@@ -123,7 +124,10 @@ int QDX9_Cube_func::F_EnableNotebookScreen(char* parm0, char*, char*, char*)
             break;
         }
     }
-    if (screens.MaxElm != OldNoteBookScreenNums.MaxElm && PlayNotebookBINK() == 2) return FUNC_STOP;
+    if (screens.MaxElm != OldNoteBookScreenNums.MaxElm && PlayNotebookBINK() == 2) {
+        NoteBookWaitingScript = RunScript;
+        return FUNC_STOP;
+    }
     return FUNC_NEXT;
 }
 

@@ -702,6 +702,26 @@ TEST_F(PanelNotebookTest, EnablesThatPlayNothingAndTheLastLine)
     EXPECT_EQ(CountInLog("after nine"), 1);
 }
 
+// The end of the animation resumes only the script that waits for it: one that started
+// while it played (a click during the immediate form's animation) keeps its own wait.
+TEST_F(PanelNotebookTest, TheAnimationsEndResumesOnlyTheScriptThatWaits)
+{
+    RunLines({"EnableNotebookScreen_Immediately(4)", "Dump(went on)"});
+    ASSERT_NE(Quest_3D.NoteBookBINK, nullptr);
+    EXPECT_EQ(CountInLog("went on"), 1);
+    QScriptBlockClass other;
+    other.StrList.Lines = {"Pause(600)", "Dump(after the pause)"};
+    other.nLinesCount = 2;
+    Quest_3D.RunScript = &other;
+    Quest_3D.Run_Script();
+    for (int i = 0; i < 20 && Quest_3D.NoteBookBINK; ++i) FrameAfter(0.1);
+    EXPECT_EQ(Quest_3D.NoteBookBINK, nullptr);
+    EXPECT_EQ(CountInLog("after the pause"), 0);
+    EXPECT_EQ(Quest_3D.RunScript, &other);
+    Quest_3D.StepTimer.Counter = 0;
+    Quest_3D.RunScript = nullptr;
+}
+
 // CloseNotebook without a stored scene is logged and the script goes on.
 TEST_F(PanelNotebookTest, CloseNotebookWithoutAStoredScene)
 {
