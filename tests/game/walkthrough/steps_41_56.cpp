@@ -15,17 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStudio = 3;  // the demo's scene index of 022
-constexpr int kRoof = 4;    // of 104
+constexpr int kArchive = 2;  // the demo's scene index of 103
+constexpr int kStudio = 3;   // of 022
+constexpr int kRoof = 4;     // of 104
 constexpr int kFront = 0, kBackk = 2;
 
 bool IsSound(const QSoundTrackClass* track, const char* name)
@@ -36,6 +40,14 @@ bool IsSound(const QSoundTrackClass* track, const char* name)
 }
 
 }  // namespace
+
+int Walkthrough::SceneOfColour(std::uint32_t colour)
+{
+    for (int k = 0; k < 5; ++k)
+        for (int face = 0; face < 6; ++face)
+            if (Near(colour, FaceColour(k, face))) return k;
+    return -1;
+}
 
 int Walkthrough::SoundsNamed(const char* file)
 {
@@ -67,11 +79,22 @@ int Walkthrough::MusicNamed(const char* file)
 
 bool Walkthrough::SavedFile(const char* name) const { return PathExists(game_ / ("Saved/" + std::string(name))); }
 
-// The preview window of the menu frame, sampled at its centre.
+// The preview window of the menu frame near its centre: of five points, the one whose red
+// is the median, so that a spoke of the vortex over one or two of them does not count.
 std::uint32_t Walkthrough::PreviewPixel()
 {
     const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
-    return PixelAt(int(512 * s), int(380 * s));
+    host::test::CaptureFrames(true);
+    Frame();
+    host::test::Frame back;
+    const bool taken = host::test::TakePresentedFrame(back);
+    host::test::CaptureFrames(false);
+    if (!taken) return 0xDEADBEEF;
+    std::vector<std::uint32_t> points;
+    for (auto [dx, dy] : {std::pair{0, 0}, {-60, -60}, {60, -60}, {-60, 60}, {60, 60}})
+        points.push_back(back.At(int((512 + dx) * s), int((380 + dy) * s)) & 0xFFFFFF);
+    std::nth_element(points.begin(), points.begin() + 2, points.end());
+    return points[2];
 }
 
 // A fingerprint of a rectangle of a menu screen (reference units) as drawn.
@@ -179,17 +202,19 @@ void Walkthrough::PlaySteps41To56()
     }
     {
         Step(43, "Prev, Next, Prev, Delete, Yes: the first save deleted");
+        // The saves' screenshots: a face of the archive, one of the studio.
         const std::uint32_t newest = PreviewPixel();
+        EXPECT_EQ(SceneOfColour(newest), kStudio) << std::hex << newest;
         ClickCell("Prev");
         EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 1);
         const std::uint32_t first = PreviewPixel();
+        EXPECT_EQ(SceneOfColour(first), kArchive) << std::hex << first;
         ClickCell("Next");
         EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 2);
         EXPECT_TRUE(Near(PreviewPixel(), newest));
         ClickCell("Prev");
         EXPECT_EQ(Quest_3D.StoreLoadInfo.StoredNum, 1);
         EXPECT_TRUE(Near(PreviewPixel(), first));
-        EXPECT_FALSE(Near(first, newest)) << "the two saves' previews look alike";
         NewLog();
         ClickCell("Delete");
         EXPECT_NE(Quest_3D.Menu.ConfrmDlgAnim, nullptr) << "no dialog";
@@ -410,7 +435,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(Glb::ScreenBitsNum, 1);
         EXPECT_EQ(CurrScene(), "022");
         EXPECT_EQ(Quest_3D.ScreenWidthOfLayout(), 800);
-        // Back as Escape left it in step 45: facing the console wall.
+        // Back in the view Escape stored in step 45, the one of the save: facing BACKK.
         host::test::CaptureFrames(true);
         Frame();
         host::test::Frame back;

@@ -102,6 +102,8 @@ protected:
     static int BackgroundSoundsNamed(const char* file);
     static int MusicNamed(const char* file);
     bool SavedFile(const char* name) const;
+    // The demo scene index whose face colours include this one, or -1.
+    static int SceneOfColour(std::uint32_t colour);
     // The menu frame's preview picture at its centre.
     std::uint32_t PreviewPixel();
     // A fingerprint of a rectangle of a menu screen (reference units) as drawn, and of the
