@@ -18,12 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,12 +29,23 @@ constexpr int kStudio = 3;   // of 022
 constexpr int kRoof = 4;     // of 104
 constexpr int kFront = 0, kBackk = 2;
 
-bool IsSound(const QSoundTrackClass* track, const char* name)
+// Whether the last component of a path ("\\"-separated) is the name, without regard to case.
+bool IsFileNamed(const char* path, const char* name)
 {
-    const char* base = std::strrchr(track->TrackName, '\\');
-    base = base ? base + 1 : track->TrackName;
-    return strcasecmp(base, name) == 0;
+    const char* base = std::strrchr(path, '\\');
+    return strcasecmp(base ? base + 1 : path, name) == 0;
 }
+
+int TracksNamed(const QSoundTrackArrayClass& tracks, const char* file)
+{
+    int n = 0;
+    for (int i = 0; i < tracks.MaxElm; ++i)
+        if (IsFileNamed(tracks.PtrArray[i]->TrackName, file)) ++n;
+    return n;
+}
+
+// The scale of the 1024-unit reference frame of the menus.
+double MenuScale() { return Quest_3D.ScreenWidthOfLayout() / 1024.0; }
 
 }  // namespace
 
@@ -49,47 +57,37 @@ int Walkthrough::SceneOfColour(std::uint32_t colour)
     return -1;
 }
 
-int Walkthrough::SoundsNamed(const char* file)
-{
-    int n = 0;
-    for (int i = 0; i < Quest_3D.Sound.Sounds.MaxElm; ++i)
-        if (IsSound(Quest_3D.Sound.Sounds.PtrArray[i], file)) ++n;
-    return n;
-}
+int Walkthrough::SoundsNamed(const char* file) { return TracksNamed(Quest_3D.Sound.Sounds, file); }
 
-int Walkthrough::BackgroundSoundsNamed(const char* file)
-{
-    int n = 0;
-    for (int i = 0; i < Quest_3D.Sound.BkgndSounds.MaxElm; ++i)
-        if (IsSound(Quest_3D.Sound.BkgndSounds.PtrArray[i], file)) ++n;
-    return n;
-}
+int Walkthrough::BackgroundSoundsNamed(const char* file) { return TracksNamed(Quest_3D.Sound.BkgndSounds, file); }
 
 int Walkthrough::MusicNamed(const char* file)
 {
     int n = 0;
-    for (int i = 0; i < Quest_3D.Sound.MP3Players.MaxElm; ++i) {
-        const QMP3PlayerClass* p = Quest_3D.Sound.MP3Players.PtrArray[i];
-        const char* base = std::strrchr(p->theFileName, '\\');
-        base = base ? base + 1 : p->theFileName;
-        if (strcasecmp(base, file) == 0) ++n;
-    }
+    for (int i = 0; i < Quest_3D.Sound.MP3Players.MaxElm; ++i)
+        if (IsFileNamed(Quest_3D.Sound.MP3Players.PtrArray[i]->theFileName, file)) ++n;
     return n;
+}
+
+bool Walkthrough::NextFrame(host::test::Frame& back)
+{
+    host::test::CaptureFrames(true);
+    Frame();
+    const bool taken = host::test::TakePresentedFrame(back);
+    host::test::CaptureFrames(false);
+    EXPECT_TRUE(taken) << "no frame presented";
+    return taken;
 }
 
 bool Walkthrough::SavedFile(const char* name) const { return PathExists(game_ / ("Saved/" + std::string(name))); }
 
-// The preview window of the menu frame near its centre: of five points, the one whose red
-// is the median, so that a spoke of the vortex over one or two of them does not count.
+// The preview window of the menu frame near its centre: of five points the median (by red
+// first), so that a spoke of the vortex over one or two of them does not count.
 std::uint32_t Walkthrough::PreviewPixel()
 {
-    const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
-    host::test::CaptureFrames(true);
-    Frame();
+    const double s = MenuScale();
     host::test::Frame back;
-    const bool taken = host::test::TakePresentedFrame(back);
-    host::test::CaptureFrames(false);
-    if (!taken) return 0xDEADBEEF;
+    if (!NextFrame(back)) return 0xDEADBEEF;
     std::vector<std::uint32_t> points;
     for (auto [dx, dy] : {std::pair{0, 0}, {-60, -60}, {60, -60}, {-60, 60}, {60, 60}})
         points.push_back(back.At(int((512 + dx) * s), int((380 + dy) * s)) & 0xFFFFFF);
@@ -100,19 +98,15 @@ std::uint32_t Walkthrough::PreviewPixel()
 // A fingerprint of a rectangle of a menu screen (reference units) as drawn.
 std::uint64_t Walkthrough::MenuPicture(int left, int top, int width, int height)
 {
-    const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
+    const double s = MenuScale();
     // The cursor out of the way, in the left margin.
     MoveCursorTo(120 * s, 600 * s);
     // The vortex behind the screen's pictures turns in 0.4 s: each picture is taken at the
     // same turn.
     if (menuClock_ < 0) menuClock_ = double(Get_Time());
     while (std::lround((double(Get_Time()) - menuClock_) / 0.02) % 20 != 19) Frame();
-    host::test::CaptureFrames(true);
-    Frame();
     host::test::Frame back;
-    const bool taken = host::test::TakePresentedFrame(back);
-    host::test::CaptureFrames(false);
-    if (!taken) return 0;
+    if (!NextFrame(back)) return 0;
     std::uint64_t hash = 1469598103934665603ull;
     for (int y = int(top * s); y < int((top + height) * s) && y < back.height; ++y)
         for (int x = int(left * s); x < int((left + width) * s) && x < back.width; ++x)
@@ -135,22 +129,19 @@ int Walkthrough::SubtitlePixels(const host::test::Frame& frame)
 Walkthrough::FilmSeen Walkthrough::WatchFilm()
 {
     FilmSeen seen;
-    host::test::CaptureFrames(true);
     for (int i = 0; i < 1000 && Quest_3D.FullScrAnim.AVI; ++i) {
-        Frame();
         host::test::Frame back;
-        if (!host::test::TakePresentedFrame(back)) continue;
+        if (!NextFrame(back)) break;
         ++seen.frames;
         if (SubtitlePixels(back) > 20) ++seen.subtitled;
     }
-    host::test::CaptureFrames(false);
     seen.crossFadeAfter = Quest_3D.isTransfuse != 0;
     return seen;
 }
 
 void Walkthrough::PlaySteps41To56()
 {
-    const double s = Quest_3D.ScreenWidthOfLayout() / 1024.0;
+    const double s = MenuScale();
     {
         Step(41, "esc; Save; SaveBtn; esc: the second save and back into the studio");
         ASSERT_EQ(CurrScene(), "022");
@@ -188,12 +179,8 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(date[13], ':');
         EXPECT_EQ(date[16], ']');
         // The date is drawn at y 385: some light text pixel on that row around the centre.
-        RunFrames(1);
-        host::test::CaptureFrames(true);
-        Frame();
         host::test::Frame back;
-        ASSERT_TRUE(host::test::TakePresentedFrame(back));
-        host::test::CaptureFrames(false);
+        ASSERT_TRUE(NextFrame(back));
         int light = 0;
         for (int y = int(385 * s); y < int(385 * s) + 24; ++y)
             for (int x = int(412 * s); x < int(612 * s); ++x)
@@ -341,23 +328,23 @@ void Walkthrough::PlaySteps41To56()
         ASSERT_EQ(CurrScene(), "Puzzle_Kuku");
         ClickCell("Hub");
         ASSERT_EQ(Quest_3D.pOnMouseMove, static_cast<QOnMouseMoveFunc>(&QDX9_Cube_func::OnMouseMove_Puzzle_Kuku));
-        QPlay_AVIClass* wire = Quest_3D.KukuAVIs[4];  // record 11, the wire pulled up
-        ASSERT_NE(wire, nullptr);
+        ASSERT_NE(Quest_3D.KukuAVIs[4], nullptr);  // record 11, the wire pulled up
         NewLog();
-        // The wire films are 400 x 250 at the screen's top left, one colour a frame.
+        // The wire films are 400 x 250 at the picture's top left, one colour a frame.
         static const std::uint32_t kWireFrames[15] = {0x101830, 0x141C34, 0x182038, 0x1C243C, 0x202840,
                                                       0x242C44, 0x283048, 0x2C344C, 0x303850, 0x343C54,
                                                       0x384058, 0x3C445C, 0x404860, 0x444C64, 0x485068};
         const QOnMouseMoveFunc kuku = static_cast<QOnMouseMoveFunc>(&QDX9_Cube_func::OnMouseMove_Puzzle_Kuku);
-        const int probeX = int(100 * s * 1024.0 / 800.0), probeY = int(32 * s + 200 * s * 1024.0 / 800.0);
-        // Button held; a short pull that chooses the upward wire, then 80 units up in steps
-        // of 10 (13 counts at 1.28 pixels a unit).
+        const double width = Quest_3D.ScreenWidthOfLayout(), p = width / 800.0;
+        const int probeX = int(100 * p), probeY = int(width / 32 + 200 * p);
+        // Button held; a short pull that chooses the upward wire, then 80 units up (72 is the
+        // wire's length) in pulls of 10 units, whole counts so that none is lost.
         host::test::PushMouseButton(0, true);
         host::test::PushMouseMotion(0, -6);
         Frame();
         int lastFrame = -1, advanced = 0;
         for (int i = 0; i < 8 && Quest_3D.pOnMouseMove == kuku; ++i) {
-            host::test::PushMouseMotion(0, -13);
+            host::test::PushMouseMotion(0, -int(std::lround(10 * p)));
             const std::uint32_t shown = PixelAt(probeX, probeY);
             if (Quest_3D.pOnMouseMove != kuku) break;
             int frame = -1;
@@ -436,11 +423,8 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(CurrScene(), "022");
         EXPECT_EQ(Quest_3D.ScreenWidthOfLayout(), 800);
         // Back in the view Escape stored in step 45, the one of the save: facing BACKK.
-        host::test::CaptureFrames(true);
-        Frame();
         host::test::Frame back;
-        ASSERT_TRUE(host::test::TakePresentedFrame(back));
-        host::test::CaptureFrames(false);
+        ASSERT_TRUE(NextFrame(back));
         EXPECT_EQ(back.width, 800);
         EXPECT_EQ(back.height, 600);
         EXPECT_TRUE(Near(CentrePixel(), FaceColour(kStudio, kBackk))) << std::hex << CentrePixel();
@@ -467,15 +451,10 @@ void Walkthrough::PlaySteps41To56()
         AimAt("Poster");
         ClickNoWait();
         int frames = 0, subtitled = 0;
-        host::test::CaptureFrames(true);
-        while (Quest_3D.RunScript && frames < 200) {
-            Frame();
-            host::test::Frame back;
-            if (!host::test::TakePresentedFrame(back)) continue;
+        for (host::test::Frame back; Quest_3D.RunScript && frames < 200 && NextFrame(back);) {
             ++frames;
             if (SubtitlePixels(back) > 20) ++subtitled;
         }
-        host::test::CaptureFrames(false);
         EXPECT_GT(frames, 10) << "the poster's animation did not play";
         EXPECT_EQ(subtitled, 0) << "subtitles shown with the subtitles off";
         WaitIdle();

@@ -102,6 +102,8 @@ protected:
     static int BackgroundSoundsNamed(const char* file);
     static int MusicNamed(const char* file);
     bool SavedFile(const char* name) const;
+    // One frame, its presented back buffer taken (a failure of the step when there is none).
+    bool NextFrame(host::test::Frame& back);
     // The demo scene index whose face colours include this one, or -1.
     static int SceneOfColour(std::uint32_t colour);
     // The menu frame's preview picture at its centre.
