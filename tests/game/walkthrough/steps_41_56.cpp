@@ -129,10 +129,18 @@ int Walkthrough::SubtitlePixels(const host::test::Frame& frame)
 Walkthrough::FilmSeen Walkthrough::WatchFilm()
 {
     FilmSeen seen;
+    if (const QAVIClass* film = Quest_3D.FullScrAnim.AVI; film && film->Video && film->Video->FPS > 0)
+        seen.length = double(film->Video->NumFrames) / double(film->Video->FPS);
     for (int i = 0; i < 1000 && Quest_3D.FullScrAnim.AVI; ++i) {
+        ++seen.frames;
+        // Every fourth frame is looked at: taking a frame costs more than drawing one.
+        if (i % 4) {
+            Frame();
+            continue;
+        }
         host::test::Frame back;
         if (!NextFrame(back)) break;
-        ++seen.frames;
+        ++seen.sampled;
         if (SubtitlePixels(back) > 20) ++seen.subtitled;
     }
     seen.crossFadeAfter = Quest_3D.isTransfuse != 0;
@@ -312,8 +320,8 @@ void Walkthrough::PlaySteps41To56()
         ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr) << "the broadcast did not start";
         EXPECT_NE(Quest_3D.FullScrAnim.SubTitres, nullptr);
         const FilmSeen film = WatchFilm();
-        EXPECT_GT(film.frames, 80) << "the broadcast's 100 frames at 25 a second";
-        EXPECT_GT(film.subtitled, film.frames / 2) << "frames with the Broadcast.txt lines";
+        EXPECT_GE(film.frames * 0.02, film.length - 0.1) << "the broadcast ended early";
+        EXPECT_GT(film.subtitled, film.sampled / 2) << "frames with the Broadcast.txt lines, of " << film.sampled;
         EXPECT_TRUE(film.crossFadeAfter) << "no cross-fade from the film's last frame";
         WaitIdle();
         EXPECT_EQ(CurrScene(), "104");
@@ -374,7 +382,8 @@ void Walkthrough::PlaySteps41To56()
         ASSERT_TRUE(WaitFor([] { return Quest_3D.FullScrAnim.AVI != nullptr; }, 2.0)) << "the ending did not start";
         EXPECT_NE(Quest_3D.FullScrAnim.SubTitres, nullptr);
         const FilmSeen film = WatchFilm();
-        EXPECT_GT(film.subtitled, film.frames / 2) << "frames with the Ending.txt line, of " << film.frames;
+        EXPECT_GE(film.frames * 0.02, film.length - 0.5) << "the ending ended early";
+        EXPECT_GT(film.subtitled, film.sampled / 2) << "frames with the Ending.txt line, of " << film.sampled;
         WaitIdle();
         EXPECT_EQ(CurrScene(), "Puzzle_Credits");
         EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.104.transmit", "demo.104.ending", "demo.credits.load"}));
@@ -451,7 +460,7 @@ void Walkthrough::PlaySteps41To56()
         AimAt("Poster");
         ClickNoWait();
         int frames = 0, subtitled = 0;
-        for (host::test::Frame back; Quest_3D.RunScript && frames < 200 && NextFrame(back);) {
+        for (host::test::Frame back; Quest_3D.RunScript && frames < 100 && NextFrame(back); RunFrames(1)) {
             ++frames;
             if (SubtitlePixels(back) > 20) ++subtitled;
         }

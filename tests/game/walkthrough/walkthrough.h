@@ -115,10 +115,13 @@ protected:
     double menuClock_ = -1.0;
     // Pixels of subtitle grey (200, 200, 200) below the picture band.
     static int SubtitlePixels(const host::test::Frame& frame);
-    // Frames until the full-screen film ends: how many were shown, how many with
-    // subtitles, and whether a cross-fade runs when it has ended.
+    // Frames until the full-screen film ends: its length in seconds, how many frames were
+    // shown, how many of them were looked at and how many of those had subtitles, and
+    // whether a cross-fade runs when it has ended.
     struct FilmSeen {
+        double length = 0;
         int frames = 0;
+        int sampled = 0;
         int subtitled = 0;
         bool crossFadeAfter = false;
     };
