@@ -1,6 +1,7 @@
 // The real program, run as a player runs it: what the shell hears at each way it ends, one
 // game per display, no display at all, and a window destroyed from outside.
 #include "program_run.h"
+#include "x_close.h"
 
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -147,10 +148,10 @@ TEST(Program, TheSingleInstanceIsPerDisplay)
 TEST(Program, AWindowClosedOrDestroyedFromOutsideRunsTheShutDown)
 {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    struct Case { const char* what; const char* xdotool; };
+    struct Case { const char* what; const char* xdotool; };  // no xdotool command: WM_DELETE_WINDOW
     const Case cases[] = {
         {"destroyed (xdotool windowclose)", "windowclose"},
-        {"closed by the window manager (xdotool windowquit)", "windowquit"},
+        {"closed by the window manager (WM_DELETE_WINDOW)", nullptr},
         {"its connection killed by the window manager (xdotool windowkill)", "windowkill"},
         {"Alt+F4", "key --window %s alt+F4"},
     };
@@ -164,14 +165,20 @@ TEST(Program, AWindowClosedOrDestroyedFromOutsideRunsTheShutDown)
         ASSERT_TRUE(run.WaitForLogLine("InitScriptManager(): >", 30)) << run.Stderr();
         std::string window = GameWindow(x.Display());
         ASSERT_FALSE(window.empty());
-        std::string args = c.xdotool;
-        std::size_t at = args.find("%s");
-        if (at != std::string::npos)
-            args.replace(at, 2, window);
-        else
-            args += " " + window;
-        XDoTool(x.Display(), args);
-        EXPECT_EQ(run.WaitOrTerminate(20), 0) << run.Stderr();
+        if (c.xdotool) {
+            std::string args = c.xdotool;
+            std::size_t at = args.find("%s");
+            if (at != std::string::npos)
+                args.replace(at, 2, window);
+            else
+                args += " " + window;
+            XDoTool(x.Display(), args);
+        } else {
+            ASSERT_TRUE(AskWindowToClose(x.Display(), window));
+        }
+        // The program ends by itself: a quit sent after the wait would pass for any case.
+        EXPECT_EQ(run.WaitForEnd(20), std::optional<int>(0)) << run.Stderr();
+        run.WaitOrTerminate(0.1);
         EXPECT_EQ(run.Stderr(), "");
         std::string missing;
         EXPECT_TRUE(ContainsInOrder(run.Log(), kShutDown, &missing)) << missing;

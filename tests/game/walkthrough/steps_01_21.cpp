@@ -8,6 +8,9 @@
 #include "platform/win32/window.h"
 #include "core/log.h"
 #include "scene/cell.h"
+#include "media/scena_sprites.h"
+#include "media/sprite.h"
+#include "media/video/avi_class.h"
 #include "scene/predmet.h"
 #include "script/cube_func.h"
 
@@ -106,6 +109,12 @@ void Walkthrough::PlaySteps1To21()
         QSoundTrackClass* hum = SoundTrack("hum.wav", true);
         ASSERT_NE(hum, nullptr);
         EXPECT_EQ(hum->Volume, -20);
+        EXPECT_NE(lobby->Growing, 0) << "the lobby's music was started fading in";
+        // The hum's 110 Hz and the music's A minor are heard.
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(Heard(110), 0.01) << "the hum";
+        EXPECT_GT(Heard(440) + Heard(523.25) + Heard(659.26) + Heard(880), 0.05) << "the lobby's music";
         const std::uint32_t pixel = CentrePixel();
         EXPECT_TRUE(Near(pixel, FaceColour(0, FRONT))) << std::hex << pixel;
     }
@@ -138,6 +147,7 @@ void Walkthrough::PlaySteps1To21()
         AimAt("Desk");
         ClickNoWait();
         // The pickup plays and the key is in the hand while the script pauses.
+        Listen();
         ASSERT_TRUE(WaitFor([] { return ItemIs("Key", "ACTIVE"); }, 1.0));
         EXPECT_EQ(Quest_3D.ScriptManager.CursorName, "Predmet");
         QVariableClass* key = Quest_3D.ScriptManager.Predmets.GetVariableByName("Key");
@@ -147,6 +157,9 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_TRUE(WaitFor([] { return SoundTrack("pickup.wav") != nullptr; }, 0.2));
         const double start = double(Get_Time());
         WaitIdle();
+        // The pickup's sweep up to 1200 Hz, where the music has no note.
+        EXPECT_GT(Heard(1000), 0.002) << "the pickup";
+        EXPECT_GT(Heard(1000), 5 * Heard(1300)) << "the pickup";
         EXPECT_NEAR(double(Get_Time()) - start, 0.75, 0.1) << "the pause before the cursor comes back";
         EXPECT_TRUE(ItemIs("Key", "TRUE"));
         EXPECT_TRUE(Has(NewLog(), "demo.101.desk"));
@@ -171,6 +184,9 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_EQ(steps, 8) << "the cross-fade's steps";
         EXPECT_EQ(CurrScene(), "102");
         EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
+        Listen();
+        RunFrames(60);
+        EXPECT_GT(Heard(1760), 0.001) << "the drip";
         QSoundTrackClass* drip = SoundTrack("drip.wav");
         ASSERT_NE(drip, nullptr);
         EXPECT_EQ(drip->isFon, 1) << "the drip loops";
@@ -215,10 +231,210 @@ void Walkthrough::PlaySteps1To21()
         EXPECT_EQ(Quest_3D.Noise.isOn, 1);
         for (int n : {1, 2, 3}) EXPECT_TRUE(NotebookScreenEnabled(n)) << "notebook screen " << n;
     }
+    QSpriteArrayClass& sprites = Quest_3D.SceneMedia.Sprites;
+    {
+        Step(13, "the drawer gives the fuse and the tape");
+        ASSERT_GE(sprites.Size(), 2);
+        EXPECT_EQ(sprites[1]->isHide, 1);
+        AimAt("Drawer");
+        NewLog();
+        ClickNoWait();
+        // The drawer plays with its sprite still hidden; the sprite comes with its end.
+        bool hiddenWhilePlaying = false;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0 && sprites[1]->isHide) hiddenWhilePlaying = true;
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_TRUE(hiddenWhilePlaying);
+        EXPECT_EQ(sprites[1]->isHide, 0);
+        EXPECT_DOUBLE_EQ(Glb::X_x, 960);
+        EXPECT_DOUBLE_EQ(Glb::Y_y, 720);
+        EXPECT_TRUE(ItemIs("Fuse", "TRUE"));
+        EXPECT_TRUE(ItemIs("Tape", "TRUE"));
+        EXPECT_TRUE(ItemIs("Token", "3"));
+        EXPECT_TRUE(Has(NewLog(), "demo.103.drawer"));
+    }
+    {
+        Step(14, "the valves");
+        AimAt("Valves");
+        Click();
+        for (const char* name : {"Valve01", "Valve02", "Valve03", "Valve04", "Valve05", "Valve06", "Valve07", "Valve08",
+                                 "Valve09", "Valve10"})
+            EXPECT_TRUE(ItemIs(name, "TRUE")) << name;
+        ASSERT_NE(CellNamed("Valves"), nullptr);
+        EXPECT_EQ(CellNamed("Valves")->KILLED, 1);
+        EXPECT_TRUE(Has(NewLog(), "demo.103.valves"));
+    }
+    {
+        Step(15, "the decks: three animations, then four");
+        AimAt("Decks");
+        ClickNoWait();
+        std::vector<int> counts;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            const int n = Quest_3D.SceneMedia.Play_AVIs.Size();
+            if (n && (counts.empty() || counts.back() != n)) counts.push_back(n);
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_EQ(counts, (std::vector<int>{3, 4}));
+        EXPECT_TRUE(ItemIs("Token", "2"));
+        EXPECT_TRUE(Has(NewLog(), "demo.103.decks"));
+    }
+    {
+        Step(16, "the reel switch parks the script until the reel's pass ends");
+        AimAt("ReelSwitch");
+        QAVIArrayClass& fons = Quest_3D.SceneMedia.Fon_AVIs;
+        QAVIClass* reel = nullptr;
+        for (int i = 0; i < fons.Size(); ++i)
+            if (fons[i] && fons[i]->numAVI == 1) reel = fons[i];
+        ASSERT_NE(reel, nullptr);
+        ASSERT_NE(reel->SoundTrack, nullptr) << "the reel's sound";
+        Listen();
+        RunFrames(100);
+        const double reelBefore = Heard(330);
+        ClickNoWait();
+        // The script is parked until the reel ends its pass; the frames go on meanwhile.
+        int parked = 0;
+        unsigned lastFrame = 0;
+        std::vector<std::string> log;
+        for (int i = 0; i < 500 && !Has(log, "demo.103.reelswitch.off"); ++i) {
+            if (Quest_3D.PendingRunScript) {
+                ++parked;
+                lastFrame = reel->CurrFrame;
+            }
+            Frame();
+            for (const std::string& line : NewLog()) log.push_back(line);
+        }
+        WaitIdle();
+        EXPECT_TRUE(Has(log, "demo.103.reelswitch.off"));
+        EXPECT_GT(parked, 5) << "the script waited for the reel";
+        EXPECT_GE(lastFrame, 18u) << "the reel had reached the end of its pass";
+        EXPECT_EQ(Quest_3D.PendingRunScript, nullptr);
+        EXPECT_TRUE(GlobalIs("ReelOn", "FALSE"));
+        bool kept = false;
+        for (int i = 0; i < fons.Size(); ++i) kept = kept || fons[i] == reel;
+        ASSERT_TRUE(kept) << "the suspended reel stays in the list";
+        EXPECT_FALSE(reel->SoundTrack && reel->SoundTrack->isPlaing()) << "the reel's sound stops";
+        Listen();
+        RunFrames(100);
+        EXPECT_LT(Heard(330), reelBefore / 5) << "the reel's sound stops";
+    }
+    {
+        Step(17, "the lights go out and come back");
+        AimAt("Lights");
+        const std::uint32_t lit = FaceColour(2, LEFTT);
+        EXPECT_TRUE(Near(CentrePixel(), lit)) << std::hex << CentrePixel();
+        ClickNoWait();
+        bool dark = false, lampPlayed = false;
+        for (int i = 0; i < 500 && !Idle(); ++i) {
+            if (i % 5 == 0 && !dark) dark = Near(CentrePixel(), 0x000000);
+            if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0) lampPlayed = true;
+            Frame();
+        }
+        WaitIdle();
+        EXPECT_TRUE(dark) << "the view went black";
+        EXPECT_TRUE(lampPlayed) << "the lamp flickers";
+        EXPECT_TRUE(Near(CentrePixel(), lit)) << std::hex << CentrePixel();
+        EXPECT_TRUE(Has(NewLog(), "demo.103.lights"));
+    }
+    {
+        Step(18, "the panel with thirteen items scrolls");
+        int owned = 0;
+        QPredmetArrayClass& items = Quest_3D.ScriptManager.Predmets;
+        for (int i = 0; i < items.Size(); ++i)
+            if (items.GetPredmet(i)->Equals("TRUE")) ++owned;
+        EXPECT_EQ(owned, 13);
+        Click(1);
+        ASSERT_TRUE(Quest_3D.PredmetsPanel->isOpen);
+        ClickPanel(830);
+        EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 1);
+        ClickPanel(10);
+        EXPECT_EQ(Quest_3D.PredmetsPanel->isOverflow, 0);
+        Click(1);
+        EXPECT_FALSE(Quest_3D.PredmetsPanel->isOpen);
+    }
+    {
+        Step(19, "Escape into the main menu");
+        NewLog();
+        Key(VK_ESCAPE);
+        const std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("!!! Exit in to Menu!\n"), std::string::npos);
+        EXPECT_NE(NewLogText.find("   after LoadPuzzle(Puzzle_Menu);\n"), std::string::npos);
+        EXPECT_LT(NewLogText.find("!!! Exit in to Menu!\n"), NewLogText.find("   after LoadPuzzle(Puzzle_Menu);\n"));
+        EXPECT_FALSE(Has(log, "demo.menu.load"));
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        // Nothing plays: no sound, no background sound, no music, no noise.
+        for (int i = 0; i < Quest_3D.Sound.Sounds.Size(); ++i)
+            EXPECT_FALSE(Quest_3D.Sound.Sounds[i]->isPlaing()) << Quest_3D.Sound.Sounds[i]->TrackName;
+        for (int i = 0; i < Quest_3D.Sound.BkgndSounds.Size(); ++i)
+            EXPECT_FALSE(Quest_3D.Sound.BkgndSounds[i]->isPlaing()) << Quest_3D.Sound.BkgndSounds[i]->TrackName;
+        EXPECT_EQ(Quest_3D.Sound.MP3Players.Size(), 0);
+        EXPECT_EQ(Quest_3D.Noise.isOn, 0);
+        Listen();
+        RunFrames(10);
+        EXPECT_LT(HeardLevel(), 0.001) << "the menu is silent";
+    }
+    {
+        Step(20, "the first save");
+        ClickCell("Save");
+        EXPECT_EQ(CurrScene(), "Puzzle_Save");
+        // The preview shows the stored screenshot (over the menu art's picture, when there).
+        if (PathExists(game_ / "Global/House.jpg")) {
+            const std::uint32_t preview = PixelAt(512 + 77, 124 + 256);
+            EXPECT_TRUE(Near(preview, FaceColour(2, LEFTT), 24)) << std::hex << preview;
+        }
+        NewLog();
+        ClickCell("SaveBtn");
+        NewLog();
+        EXPECT_EQ(CurrScene(), "Puzzle_Menu");
+        const std::string str = ReadWholeFile(game_ / "Saved/Stored001.str");
+        ASSERT_FALSE(str.empty()) << "Saved/Stored001.str";
+        EXPECT_EQ(str.rfind("Scene:.\\103;", 0), 0u) << str.substr(0, 40);
+        const std::size_t scene = str.find("@103");
+        const std::size_t valve = str.find("&Valve01");
+        EXPECT_NE(valve, std::string::npos);
+        EXPECT_NE(scene, std::string::npos);
+        EXPECT_NE(str.find("     KILLED=TRUE;", scene == std::string::npos ? 0 : scene), std::string::npos);
+        EXPECT_NE(str.find("NoiseBlockName:Archive;"), std::string::npos);
+        EXPECT_NE(str.find("NoteBookScreenNums:1,2,3;"), std::string::npos);
+        // The screenshot of the archive as it was left: its left wall right of the centre.
+        const std::string dds = ReadWholeFile(game_ / "Saved/Stored001.dds");
+        ASSERT_GE(dds.size(), 128u) << "Saved/Stored001.dds";
+        auto word = [&dds](std::size_t at) {
+            return std::uint32_t(std::uint8_t(dds[at])) | std::uint32_t(std::uint8_t(dds[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(dds[at + 2])) << 16 | std::uint32_t(std::uint8_t(dds[at + 3])) << 24;
+        };
+        const std::uint32_t height = word(12), width = word(16), bits = word(88);
+        ASSERT_EQ(bits, 32u);
+        const std::size_t x = width / 2 + width * 96 / 640, y = height / 2;
+        ASSERT_GE(dds.size(), 128 + (y * width + x + 1) * 4);
+        const std::uint32_t shot = word(128 + (y * width + x) * 4) & 0xFFFFFF;
+        EXPECT_TRUE(Near(shot, FaceColour(2, LEFTT), 24)) << std::hex << shot;
+    }
+    {
+        Step(21, "Escape back into the archive");
+        NewLog();
+        Key(VK_ESCAPE);
+        const std::vector<std::string> log = NewLog();
+        EXPECT_NE(NewLogText.find("      after Load(TRUE);\n"), std::string::npos);
+        EXPECT_EQ(CurrScene(), "103");
+        EXPECT_FALSE(Has(log, "demo.103.load"));
+        EXPECT_EQ(Quest_3D.Noise.isOn, 1);
+        QAVIClass* reel = nullptr;
+        for (int i = 0; i < Quest_3D.SceneMedia.Fon_AVIs.Size(); ++i)
+            if (Quest_3D.SceneMedia.Fon_AVIs[i] && Quest_3D.SceneMedia.Fon_AVIs[i]->numAVI == 1)
+                reel = Quest_3D.SceneMedia.Fon_AVIs[i];
+        ASSERT_NE(reel, nullptr) << "the reel";
+        const unsigned frame = reel->CurrFrame;
+        RunFrames(10);
+        EXPECT_EQ(reel->CurrFrame, frame) << "the reel stays suspended";
+        EXPECT_EQ(static_cast<QFon_AVIClass*>(reel)->isEnded, 1);
+    }
 }
 
-// The logo and the main menu, the start of the stretch, on their own.
-TEST_F(Walkthrough, TheLogoGivesWayToTheMenu)
+// The first stretch on its own: from the logo to the first save and back into the archive.
+TEST_F(Walkthrough, FromTheLogoToTheFirstSave)
 {
     Step(0, "setup");
     PlaySteps1To21();

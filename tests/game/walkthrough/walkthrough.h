@@ -16,6 +16,8 @@
 class Walkthrough : public DemoGameTest {
 protected:
     Walkthrough() : DemoGameTest(true) {}
+    // The sound goes to the loopback device, mixed 20 ms with every frame.
+    void SetUp() override;
 
     // The steps in three stretches, each from where the one before it ends: the menu,
     // the lobby, the corridor and the archive to the first save (1-21); the fuse box, the
@@ -74,7 +76,8 @@ protected:
     static std::uint32_t FaceColour(int k, int face);
     static bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16);
 
-    // The cell of that name in the current scene, or null; the values of globals and items.
+    // The cell of that name in the current scene, killed ones too, or null; the values of
+    // globals and items.
     static QCellClass* CellNamed(const char* name);
     static bool GlobalIs(const char* name, const char* value);
     static bool ItemIs(const char* name, const char* value);
@@ -83,9 +86,16 @@ protected:
 
     // The sound tracks whose file name ends in `tail` (without regard to case): among the
     // sounds (SoundTrack, with the background ones too when `background`), or null; and
-    // whether an MP3 player plays such a file.
+    // the MP3 player of such a file, or null.
     static QSoundTrackClass* SoundTrack(const char* tail, bool background = false);
     static QMP3PlayerClass* MP3Player(const char* tail);
+
+    // What the loopback device played: Listen starts a recording (the frames' mixes from
+    // now on); Heard answers the amplitude (0..1, a full-scale sine 1) of the frequency in
+    // it, HeardLevel its root mean square.
+    void Listen();
+    double Heard(double hz) const;
+    double HeardLevel() const;
     // Whether notebook screen n is among the enabled ones.
     static bool NotebookScreenEnabled(int n);
 
@@ -131,4 +141,6 @@ private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
     std::unique_ptr<::testing::ScopedTrace> step_;
+    bool listening_ = false;
+    std::vector<float> heard_;  // mono
 };

@@ -12,6 +12,7 @@
 #include "scene/predmet.h"
 #include "script/cube_func.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr double kFrameSeconds = 0.02;
+constexpr int kAudioRate = 44100;
+constexpr int kAudioPerFrame = 882;  // 20 ms
+constexpr std::size_t kMostHeard = std::size_t(kAudioRate) * 30;
 
 // How far the view turns, in view units, for one count of motion given while the view is
 // still: the speed the count gives is damped by 0.87 a frame and moves 0.109784 per unit.
@@ -47,6 +51,12 @@ QSoundTrackClass* TrackIn(QSoundTrackArrayClass& tracks, const char* tail)
 
 }  // namespace
 
+void Walkthrough::SetUp()
+{
+    host::test::UseLoopbackAudio(kAudioRate);
+    DemoGameTest::SetUp();
+}
+
 void Walkthrough::Step(int n, const char* what)
 {
     step_.reset();
@@ -69,6 +79,10 @@ void Walkthrough::Frame()
     }
     host::test::AdvanceClock(kFrameSeconds);
     Quest_3D.Render();
+    // The device plays as long as the frame took.
+    const std::vector<float> mix = host::test::RenderAudio(kAudioPerFrame);
+    if (listening_ && heard_.size() < kMostHeard)
+        for (std::size_t i = 0; i + 1 < mix.size(); i += 2) heard_.push_back(0.5f * (mix[i] + mix[i + 1]));
 }
 
 void Walkthrough::RunFrames(int n)
@@ -297,7 +311,11 @@ bool Walkthrough::Near(std::uint32_t got, std::uint32_t want, int tolerance)
 
 QCellClass* Walkthrough::CellNamed(const char* name)
 {
-    return Quest_3D.ScriptManager.Scene.Cells.GetCellByName(name);
+    // Killed cells too, which the game's own look-up passes over.
+    QCellArrayClass& cells = Quest_3D.ScriptManager.Scene.Cells;
+    for (int i = 0; i < cells.Size(); ++i)
+        if (cells[i] && strcasecmp(cells[i]->Name.c_str(), name) == 0) return cells[i];
+    return nullptr;
 }
 
 bool Walkthrough::GlobalIs(const char* name, const char* value)
@@ -341,4 +359,34 @@ bool Walkthrough::NotebookScreenEnabled(int n)
     for (int i = 0; i < screens.MaxElm; ++i)
         if (screens.Get(i) == n) return true;
     return false;
+}
+
+void Walkthrough::Listen()
+{
+    heard_.clear();
+    listening_ = true;
+}
+
+double Walkthrough::Heard(double hz) const
+{
+    // Goertzel's filter over the recording, scaled so that a sine of amplitude a gives a.
+    const std::size_t n = heard_.size();
+    if (n == 0) return 0.0;
+    const double w = 2.0 * M_PI * hz / kAudioRate, c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (float x : heard_) {
+        const double s0 = double(x) + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(n);
+}
+
+double Walkthrough::HeardLevel() const
+{
+    if (heard_.empty()) return 0.0;
+    double sum = 0.0;
+    for (float x : heard_) sum += double(x) * double(x);
+    return std::sqrt(sum / double(heard_.size()));
 }
