@@ -199,9 +199,9 @@ bool WriteButtonPicture(const std::string& path, int width, int height, const st
     Picture p(width, height, active ? Rgba{40, 64, 120, 255} : Rgba{28, 44, 84, 255});
     Outline(p, 0, 0, width, height, 4, active ? Rgba{255, 210, 40, 255} : Rgba{110, 130, 170, 255});
     // Large letters when they fit in the middle half, so that a label stays clear of the
-    // ring that crosses the left end of the middle buttons.
-    int scale = 3;
-    while (scale > 1 && Picture::TextWidth(label, scale) > width / 2) --scale;
+    // ring that crosses the left end of the middle buttons; smaller ones otherwise.
+    int scale = Picture::TextWidth(label, 3) <= width / 2 ? 3 : 2;
+    while (scale > 1 && Picture::TextWidth(label, scale) > width - 16) --scale;
     p.Text((width - Picture::TextWidth(label, scale)) / 2, (height - 7 * scale) / 2, label, scale,
            active ? Rgba{255, 220, 0, 255} : kWhite);
     return WritePng(p, path);
