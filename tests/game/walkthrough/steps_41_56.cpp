@@ -150,6 +150,12 @@ Walkthrough::FilmSeen Walkthrough::WatchFilm()
 void Walkthrough::PlaySteps41To56()
 {
     const double s = MenuScale();
+    // The studio's D major arpeggio.
+    const auto studioMusic = [this] {
+        Listen();
+        RunFrames(50);
+        return Heard(293.66) + Heard(369.99) + Heard(440) + Heard(587.33);
+    };
     {
         Step(41, "esc; Save; SaveBtn; esc: the second save and back into the studio");
         ASSERT_EQ(CurrScene(), "022");
@@ -172,6 +178,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
         EXPECT_EQ(SoundsNamed("clock.wav"), 1);
         EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
+        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
     }
     {
         Step(42, "esc; Load: the newest save selected with its date");
@@ -231,6 +238,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
         EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
         EXPECT_EQ(SoundsNamed("clock.wav"), 1);
+        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
     }
     {
         Step(45, "esc; Settings; Audio: the test sounds");
@@ -240,7 +248,10 @@ void Walkthrough::PlaySteps41To56()
         ASSERT_EQ(CurrScene(), "Puzzle_Settings");
         ClickCell("Audio");
         ASSERT_EQ(CurrScene(), "Puzzle_Audio");
-        RunFrames(2);
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(Heard(440), 0.1) << "the test music";
+        EXPECT_GT(Heard(500), 4 * Heard(3000)) << "the test wind's band";
         EXPECT_EQ(MusicNamed("Test.mp3"), 1);
         EXPECT_EQ(SoundsNamed("Step.wav"), 1);
         EXPECT_EQ(BackgroundSoundsNamed("VeterNew.wav"), 1);
@@ -292,6 +303,9 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(Quest_3D.Sound.MP3Players.MaxElm, 0);
         EXPECT_EQ(Quest_3D.Sound.Sounds.MaxElm, 0);
         EXPECT_EQ(Quest_3D.Sound.BkgndSounds.MaxElm, 0);
+        Listen();
+        RunFrames(20);
+        EXPECT_LT(HeardLevel(), 0.001) << "the test sounds go on";
     }
     {
         Step(48, "esc; esc: the main menu, then the studio");
@@ -303,6 +317,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(CurrScene(), "022");
         EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
         EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
+        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
     }
     {
         Step(49, "aim Monitor; click: the broadcast, then the roof");
@@ -327,6 +342,10 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(CurrScene(), "104");
         EXPECT_TRUE(ContainsInOrder(NewLog(), {"demo.022.monitor", "demo.104.load"}));
         EXPECT_EQ(BackgroundSoundsNamed("VeterNew.wav"), 1) << "no wind on the roof";
+        Listen();
+        RunFrames(50);
+        EXPECT_GT(HeardLevel(), 0.005) << "the wind";
+        EXPECT_GT(Heard(500), 3 * Heard(3000)) << "the wind's band";
         EXPECT_TRUE(Near(CentrePixel(), FaceColour(kRoof, kFront))) << std::hex << CentrePixel();
     }
     {
