@@ -114,7 +114,14 @@ std::uint64_t Walkthrough::MenuPicture(int left, int top, int width, int height)
     return hash;
 }
 
-std::uint64_t Walkthrough::SliderPicture(int row) { return MenuPicture(358, row, 320, 48); }
+// The slider film's frame code: frame k has the grey 8k in its 16 x 16 top-left block.
+int Walkthrough::SliderFrame(int row)
+{
+    const double s = MenuScale();
+    MoveCursorTo(120 * s, 600 * s);
+    const std::uint32_t code = PixelAt(int(366 * s), int((row + 8) * s));
+    return int(std::lround(double(code & 0xFF) / 8.0));
+}
 
 int Walkthrough::SubtitlePixels(const host::test::Frame& frame)
 {
@@ -261,25 +268,27 @@ void Walkthrough::PlaySteps41To56()
     {
         Step(46, "Snd -, Snd +, Env -, Env +, Env -, Cancel: the volumes put back");
         ASSERT_NE(Quest_3D.Menu.PolzunokDDD, nullptr) << "no slider film";
-        const std::uint64_t full = SliderPicture(336), ambience = SliderPicture(418);
+        // The sliders of the music, the sounds and the ambience, at rows 254, 336 and 418.
+        EXPECT_EQ(SliderFrame(254), 20);
+        EXPECT_EQ(SliderFrame(336), 20);
+        EXPECT_EQ(SliderFrame(418), 20);
         ClickCell("SndLeft");
         EXPECT_EQ(Glb::Sound_Volume, 95);
-        const std::uint64_t lowered = SliderPicture(336);
-        EXPECT_NE(lowered, full) << "the sound slider did not move to frame 19";
+        EXPECT_EQ(SliderFrame(336), 19);
         ClickCell("SndRght");
         EXPECT_EQ(Glb::Sound_Volume, 100);
-        EXPECT_EQ(SliderPicture(336), full) << "the sound slider is not back on frame 20";
+        EXPECT_EQ(SliderFrame(336), 20);
         ClickCell("EnvLeft");
         EXPECT_EQ(Glb::Env_Volume, 95);
-        const std::uint64_t ambienceLowered = SliderPicture(418);
-        EXPECT_NE(ambienceLowered, ambience) << "the ambience slider did not move";
+        EXPECT_EQ(SliderFrame(418), 19);
         ClickCell("EnvRght");
         EXPECT_EQ(Glb::Env_Volume, 100);
-        EXPECT_EQ(SliderPicture(418), ambience);
+        EXPECT_EQ(SliderFrame(418), 20);
         ClickCell("EnvLeft");
         EXPECT_EQ(Glb::Env_Volume, 95);
         EXPECT_EQ(Glb::Noise_MP3Volume, 95);
-        EXPECT_EQ(SliderPicture(418), ambienceLowered);
+        EXPECT_EQ(SliderFrame(418), 19);
+        EXPECT_EQ(SliderFrame(254), 20) << "the music's slider moved";
         ClickCell("Cancel");
         EXPECT_EQ(CurrScene(), "Puzzle_Settings");
         EXPECT_EQ(Glb::Sound_Volume, 100);

@@ -118,10 +118,10 @@ protected:
     static int SceneOfColour(std::uint32_t colour);
     // The menu frame's preview picture at its centre.
     std::uint32_t PreviewPixel();
-    // A fingerprint of a rectangle of a menu screen (reference units) as drawn, and of the
-    // audio screen's slider at that row.
+    // A fingerprint of a rectangle of a menu screen (reference units) as drawn.
     std::uint64_t MenuPicture(int left, int top, int width, int height);
-    std::uint64_t SliderPicture(int row);
+    // The frame the audio screen's slider at that row (reference units) shows.
+    int SliderFrame(int row);
     double menuClock_ = -1.0;
     // Pixels of subtitle grey (200, 200, 200) below the picture band.
     static int SubtitlePixels(const host::test::Frame& frame);
