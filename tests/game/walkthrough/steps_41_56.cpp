@@ -342,6 +342,7 @@ void Walkthrough::PlaySteps41To56()
         }
         EXPECT_TRUE(black) << "no fade to black before the film";
         ASSERT_NE(Quest_3D.FullScrAnim.AVI, nullptr) << "the broadcast did not start";
+        EXPECT_NE(Quest_3D.isTransfuse, 0) << "the film does not cross-fade in";
         EXPECT_NE(Quest_3D.FullScrAnim.SubTitres, nullptr);
         const FilmSeen film = WatchFilm();
         EXPECT_GE(film.frames * 0.02, film.length - 0.1) << "the broadcast ended early";
