@@ -897,3 +897,47 @@ TEST_F(EscapeStoreTest, AKeyEndsAFilmAndNothingMore)
         EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty()) << key;
     }
 }
+
+// A game saved from the menu after Escape and loaded later from another screen comes back
+// into its cube scene with what the save holds: the animations running and suspended, the
+// sprite, the sounds, the view limits, the notebook screens and the view, without the
+// scene's load script.
+TEST_F(EscapeStoreTest, ASaveWrittenFromTheMenuLoadsBackIntoItsScene)
+{
+    Show(".\\010");
+    StartSceneMedia();
+    Glb::X_x = 700;
+    Glb::Y_y = 500;
+    EXPECT_EQ(Escape(), 0);
+    fs::remove_all(*game_ / "Saved");
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Save), FUNC_STOP);
+    ASSERT_TRUE(fs::exists(*game_ / "Saved/Stored001.str"));
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+
+    Show(".\\Puzzle_Load");
+    Quest_3D.StoreLoadInfo.Clear();
+    Quest_3D.StoreLoadInfo.StoredNum = 1;
+    Quest_3D.NoteBook.EnabledScreenNums.MaxElm = 0;
+    Glb::ViewRestriction.Clear();
+    Glb::X_x = Glb::Y_y = 0;
+    std::remove((*game_ / "dump.log").c_str());
+    EXPECT_EQ(Quest_3D.Load(FALSE), 1);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QScriptManagerClass::Load(1): <", "QScriptManagerClass::Load(): >",
+                                        "LoadScene(.\\010): <"}));
+    EXPECT_EQ(Count(Log(), "010_loaded"), 0);
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010");
+    EXPECT_DOUBLE_EQ(Glb::X_x, 700);
+    EXPECT_DOUBLE_EQ(Glb::Y_y, 500);
+    ASSERT_NE(FonAVI(2), nullptr);
+    EXPECT_EQ(FonAVI(2)->isEnded, 0);
+    ASSERT_NE(FonAVI(3), nullptr);
+    EXPECT_EQ(FonAVI(3)->isEnded, 1);
+    EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
+    EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
+    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.Get(1), 7);
+    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+}
