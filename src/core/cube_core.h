@@ -80,4 +80,6 @@ protected:
     void WarmUpFace(int face, double x, double y);
     // The vertex shader with c0..c3 := the matrix and c4 := ShaderColor.
     void SetShaderConstants(const D3DXMATRIX& wvp);
+    // The bars and strips around the picture cleared to black (the full viewport is left set).
+    void ClearBars(IDirect3DDevice8* device);
 };

@@ -362,9 +362,7 @@ void QDX9_Cube::OnRenderCubeScene(int toTexture)
 
     IDirect3DDevice8* device = Glb::g_d3d_device;
     if (!device || !pLayout) return;
-    device->SetViewport(&pLayout->ViewportFull);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->BarTop), D3DCLEAR_TARGET, 0, 0.0f, 0);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->StripLeft), D3DCLEAR_TARGET, 0, 0.0f, 0);
+    ClearBars(device);
     device->SetViewport(&pLayout->ViewportPicture);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);

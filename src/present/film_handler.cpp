@@ -22,9 +22,7 @@ void QDX9_Cube::OnRenderFullScrAnim(int toTexture)
     if (!toTexture) CurrFrameTime = float(Get_Time());
     if (film->StartTime < 0.0f) film->StartTime = CurrFrameTime;
 
-    device->SetViewport(&pLayout->ViewportFull);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->BarTop), D3DCLEAR_TARGET, 0, 0.0f, 0);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->StripLeft), D3DCLEAR_TARGET, 0, 0.0f, 0);
+    ClearBars(device);
     device->SetViewport(&pLayout->ViewportPicture);
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);

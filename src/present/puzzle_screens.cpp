@@ -177,9 +177,7 @@ void QDX9_Cube::RenderPuzzleAVIs()
 void QDX9_Cube::ClearFlatScreenBars()
 {
     IDirect3DDevice8* device = Glb::g_d3d_device;
-    device->SetViewport(&pLayout->ViewportFull);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->BarTop), D3DCLEAR_TARGET, 0, 0.0f, 0);
-    device->Clear(2, reinterpret_cast<const D3DRECT*>(&pLayout->StripLeft), D3DCLEAR_TARGET, 0, 0.0f, 0);
+    ClearBars(device);
 }
 
 void QDX9_Cube::SetFlatScreenStates()

@@ -90,10 +90,7 @@ QAVIClass::QAVIClass(int number, const char* fileName, const char* soundFileName
 {
     InitParams(number, x, y, face, frameList, transparent, reverse);
     Video = InitAnimateDataByExtension(fileName);
-    if (Video)
-        InitRectAndSound(soundFileName);
-    else
-        OpenError = 1;
+    InitRectAndSound(soundFileName);  // no video: OpenError
 }
 
 QAVIClass::~QAVIClass()
@@ -272,10 +269,7 @@ QPlay_BINK_PRELOAD_Class::QPlay_BINK_PRELOAD_Class(int number, const char* fileN
 {
     InitParams(number, x, y, face, frameList, transparent, reverse);
     Video = InitAnimateData(fileName);
-    if (Video)
-        InitRectAndSound(soundFileName);
-    else
-        OpenError = 1;
+    InitRectAndSound(soundFileName);  // no video: OpenError
 }
 
 QVideoStruct* QPlay_BINK_PRELOAD_Class::InitAnimateData(const void* source)
@@ -416,10 +410,7 @@ QFullAnim_AVIClass::QFullAnim_AVIClass(int number, const char* fileName, const c
 {
     InitParams(number, x, y, face, frameList, transparent, reverse);
     Video = InitAnimateData(fileName);
-    if (Video)
-        InitRectAndSound(soundFileName);
-    else
-        OpenError = 1;
+    InitRectAndSound(soundFileName);  // no video: OpenError
 }
 
 QVideoStruct* QFullAnim_AVIClass::InitAnimateData(const void* source)
