@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,10 +138,15 @@ TEST_F(AudioSettingsTest, EachRowsVolumeIsHeardAndStored)
     EXPECT_EQ(Glb::Sound_Volume, 70);
     EXPECT_EQ(Glb::Env_Volume, 85);
     Cmd(&QDX9_Cube_func::F_Pzl_Audio_Apply);
+    EXPECT_LT(Level(), 1e-4) << "Apply stops the test sounds";
 
+    // The shut-down's order: the release chain (sound, input and display go), then the
+    // settings file, written in text mode.
     fs::remove(*game_ / "Settings.ini");
+    Quest_3D.QDX9_Cube::Release();
     Quest_3D.StoreSettins();
-    const std::vector<std::string> lines = LinesOf(ReadWholeFile(*game_ / "Settings.ini"));
-    for (const char* want : {"AudioVolum=70;", "MPEG3Volum=35;", "EnvVolum=85;"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+    const std::string want = "Resolution=1024;\r\nScreenBits=32;\r\nAudioVolum=70;\r\nMPEG3Volum=35;\r\n"
+                             "EnvVolum=85;\r\nSubTitres=" +
+                             std::to_string(Glb::isSubTitresOn) + ";\r\n";
+    EXPECT_EQ(ReadWholeFile(*game_ / "Settings.ini"), want);
 }

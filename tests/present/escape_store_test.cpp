@@ -281,8 +281,16 @@ TEST_F(EscapeStoreTest, EscapeStoresTheCubeSceneAndTheNextResumesIt)
     EXPECT_EQ(FonAVI(3)->isEnded, 1);
     EXPECT_EQ(Quest_3D.StartAVIs.GetIndex(FonAVI(3)), -1);
     EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
-    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
-    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    ASSERT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
+    // The save holds the name upper-cased after the base directory.
+    EXPECT_NE(strcasestr(Quest_3D.Sound.Sounds[0]->TrackName, "\\Global\\Sound\\loop.wav"), nullptr)
+        << Quest_3D.Sound.Sounds[0]->TrackName;
+    EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Volume, -10);
+    EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Direction, 500);
+    ASSERT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds[0]->Volume, -20);
+    EXPECT_EQ(Glb::Sound_Volume, 65);
+    EXPECT_EQ(Glb::Sound_MP3Volume, 40);
     EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
     EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
     EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
@@ -900,14 +908,16 @@ TEST_F(EscapeStoreTest, AKeyEndsAFilmAndNothingMore)
 
 // A game saved from the menu after Escape and loaded later from another screen comes back
 // into its cube scene with what the save holds: the animations running and suspended, the
-// sprite, the sounds, the view limits, the notebook screens and the view, without the
-// scene's load script.
+// sprite, the sounds with their volumes and direction, the global volumes, the view limits,
+// the notebook screens and the view, without the scene's load script.
 TEST_F(EscapeStoreTest, ASaveWrittenFromTheMenuLoadsBackIntoItsScene)
 {
     Show(".\\010");
     StartSceneMedia();
     Glb::X_x = 700;
     Glb::Y_y = 500;
+    Glb::Sound_Volume = 65;
+    Glb::Sound_MP3Volume = 40;
     EXPECT_EQ(Escape(), 0);
     fs::remove_all(*game_ / "Saved");
     EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Save), FUNC_STOP);
@@ -920,6 +930,7 @@ TEST_F(EscapeStoreTest, ASaveWrittenFromTheMenuLoadsBackIntoItsScene)
     Quest_3D.NoteBook.EnabledScreenNums.MaxElm = 0;
     Glb::ViewRestriction.Clear();
     Glb::X_x = Glb::Y_y = 0;
+    Glb::Sound_Volume = Glb::Sound_MP3Volume = 100;
     std::remove((*game_ / "dump.log").c_str());
     EXPECT_EQ(Quest_3D.Load(FALSE), 1);
     EXPECT_TRUE(ContainsInOrder(Log(), {"QScriptManagerClass::Load(1): <", "QScriptManagerClass::Load(): >",
@@ -933,8 +944,16 @@ TEST_F(EscapeStoreTest, ASaveWrittenFromTheMenuLoadsBackIntoItsScene)
     ASSERT_NE(FonAVI(3), nullptr);
     EXPECT_EQ(FonAVI(3)->isEnded, 1);
     EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
-    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
-    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    ASSERT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
+    // The save holds the name upper-cased after the base directory.
+    EXPECT_NE(strcasestr(Quest_3D.Sound.Sounds[0]->TrackName, "\\Global\\Sound\\loop.wav"), nullptr)
+        << Quest_3D.Sound.Sounds[0]->TrackName;
+    EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Volume, -10);
+    EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Direction, 500);
+    ASSERT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+    EXPECT_EQ(Quest_3D.Sound.BkgndSounds[0]->Volume, -20);
+    EXPECT_EQ(Glb::Sound_Volume, 65);
+    EXPECT_EQ(Glb::Sound_MP3Volume, 40);
     EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
     EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
     EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
