@@ -3,10 +3,8 @@
 // after the shut-down's write.
 #include "core/globals.h"
 #include "platform/host/test_controls.h"
-#include "platform/win32/window.h"
 #include "script/cube_func.h"
-#include "../support/game_fixture.h"
-#include "../support/main_object_support.h"
+#include "offscreen_game.h"
 #include "../support/sound_test_support.h"
 #include "../support/temp_dir.h"
 
@@ -45,11 +43,7 @@ class AudioSettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        soundtest::UseLoopback();
-        const std::string dir = game_->path();
-        const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
-        ASSERT_EQ(std::system((tools + "velm-demo-gen global " + dir + " > /dev/null").c_str()), 0);
-        CopyGameFixtureTo(dir);
+        presenttest::MakeGame(game_->path());
         // The three sounds the settings screen plays while it is open.
         const auto wav = soundtest::Wav(soundtest::Sine(22050 * 10, 22050, 0.5), 1, 22050);
         for (const char* name : {"Part1/Step.wav", "Part3/VeterNew.wav"}) {
@@ -67,32 +61,11 @@ protected:
 
     void SetUp() override
     {
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_->path());
-        host::test::ClearFaults();
-        host::test::UseManualClock(true);
+        ASSERT_NO_FATAL_FAILURE(presenttest::StartMainObject(game_->path()));
         Glb::isOFF_MP3_SOUND = 0;
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        Quest_3D.InitDirectSound();
-        Quest_3D.Init();
     }
 
-    void TearDown() override
-    {
-        Quest_3D.Release();
-        Quest_3D.ReleaseDirectSound();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::UseManualClock(false);
-        host::test::ClearFaults();
-    }
+    void TearDown() override { presenttest::StopMainObject(); }
 
     static inline TempDir* game_ = new TempDir;
 };
