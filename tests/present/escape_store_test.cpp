@@ -64,10 +64,8 @@ protected:
     static void SetUpTestSuite()
     {
         presenttest::MakeGame(game_->path());
+        presenttest::CarriersFromFramePicture(game_->path());
         const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
-        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
-            fs::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
-                          fs::copy_options::overwrite_existing);
         fs::create_directories(*game_ / "Global/Sound");
         std::ofstream(*game_ / "Global/Sound/loop.wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(Bytes().data()), std::streamsize(Bytes().size()));

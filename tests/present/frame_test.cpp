@@ -2,6 +2,7 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
+#include "offscreen_game.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 #include "../support/temp_dir.h"
@@ -25,13 +26,8 @@ class FrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game_->path();
-        ASSERT_EQ(std::system((tool + " > /dev/null").c_str()), 0);
-        CopyGameFixtureTo(game_->path());
-        // The carrier pictures only give their textures a size.
-        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
-            std::filesystem::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
-                                       std::filesystem::copy_options::overwrite_existing);
+        presenttest::MakeGame(game_->path());
+        presenttest::CarriersFromFramePicture(game_->path());
     }
 
     void SetUp() override

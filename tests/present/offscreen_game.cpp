@@ -11,18 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace presenttest {
 
 void MakeGame(const std::string& dir)
 {
-    soundtest::UseLoopback();
     const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
     ASSERT_EQ(std::system((tools + "velm-demo-gen global " + dir + " > /dev/null").c_str()), 0);
     CopyGameFixtureTo(dir);
 }
 
-void StartMainObject(const std::string& dir)
+void CarriersFromFramePicture(const std::string& dir)
+{
+    const std::filesystem::path global = std::filesystem::path(dir) / "Global";
+    for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
+        std::filesystem::copy_file(global / "TEMPTex.jpg", global / (std::string(carrier) + ".jpg"),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+void StartMainObject(const std::string& dir, bool withSound)
 {
     Glb::ResolutionNum = 2;
     Glb::ScreenBitsNum = 1;
@@ -34,7 +42,10 @@ void StartMainObject(const std::string& dir)
     ASSERT_TRUE(Quest_3D.CreateDirect3D());
     ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
     Quest_3D.InitDirectInput();
-    Quest_3D.InitDirectSound();
+    if (withSound) {
+        soundtest::UseLoopback();
+        Quest_3D.InitDirectSound();
+    }
     Quest_3D.Init();
 }
 
@@ -48,6 +59,7 @@ void StopMainObject()
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     host::test::ClearInput();
+    host::test::CaptureFrames(false);
     host::test::UseManualClock(false);
     host::test::ClearFaults();
 }

@@ -6,16 +6,20 @@
 
 namespace presenttest {
 
-// Fills the directory with the generated global files and the fixture game; the process
-// plays its sound on the loopback device from here on.
+// Fills the directory with the generated global files and the fixture game.
 void MakeGame(const std::string& dir);
 
-// Rebuilds the main object in the directory and starts it on the manual clock: window,
-// Direct3D, device, input, sound and Init, with no faults and no input queued.
-void StartMainObject(const std::string& dir);
+// Makes the frame picture every carrier picture of the menu screens ("Menu512" .. "Menu16"),
+// which then only give their textures a size.
+void CarriersFromFramePicture(const std::string& dir);
 
-// Releases the main object and the sound, destroys the window and drops its messages; the
-// real clock again.
+// Rebuilds the main object in the directory and starts it on the manual clock: window,
+// Direct3D, device, input, the sound on the loopback device unless told not to, and Init,
+// with no faults and no input queued.
+void StartMainObject(const std::string& dir, bool withSound = true);
+
+// Releases the main object and the sound, destroys the window and drops its messages; no
+// frames captured, the real clock again.
 void StopMainObject();
 
 }  // namespace presenttest
