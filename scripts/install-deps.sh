@@ -13,7 +13,7 @@ play=(
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  ffmpeg imagemagick xvfb xauth xdotool x11-utils
+  ffmpeg imagemagick xvfb xauth xdotool x11-utils libx11-dev
 )
 
 case "${1:-}" in
