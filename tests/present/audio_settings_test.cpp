@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -41,8 +42,13 @@ double Level()
 
 class AudioSettingsTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         presenttest::MakeGame(game_->path());
         // The three sounds the settings screen plays while it is open.
         const auto wav = soundtest::Wav(soundtest::Sine(22050 * 10, 22050, 0.5), 1, 22050);
@@ -67,7 +73,7 @@ protected:
 
     void TearDown() override { presenttest::StopMainObject(); }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -61,8 +62,13 @@ bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16)
 
 class EscapeStoreTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         presenttest::MakeGame(game_->path());
         presenttest::CarriersFromFramePicture(game_->path());
         const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
@@ -218,7 +224,7 @@ protected:
         EXPECT_EQ(Quest_3D.RunScript, nullptr);
     }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace

@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -24,8 +25,13 @@ constexpr std::uint32_t kFront = 0x3366CC;
 // at the FRONT face, which is one flat colour.
 class FrameTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         presenttest::MakeGame(game_->path());
         presenttest::CarriersFromFramePicture(game_->path());
     }
@@ -133,7 +139,7 @@ protected:
         return out;
     }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 // The frames step the count-down from the clock, whatever the frame rate: the steps left

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -56,8 +57,13 @@ void ColourPicture(const std::string& path, const char* colour, int w, int h)
 
 class PanelNotebookTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         const std::string dir = game_->path();
         const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
         presenttest::MakeGame(dir);
@@ -164,7 +170,7 @@ protected:
     }
 
     QScriptBlockClass script_;
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace

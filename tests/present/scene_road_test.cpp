@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -73,8 +74,13 @@ QAVIClass* SizedAnimation(int number, unsigned w, unsigned h)
 
 class SceneRoadTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         const std::string dir = game_->path();
         presenttest::MakeGame(dir);
         presenttest::CarriersFromFramePicture(dir);
@@ -149,7 +155,7 @@ protected:
     // face's label and of the cursor.
     static std::uint32_t ViewColour(const host::test::Frame& f) { return f.At(300, 200) & 0xFFFFFF; }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace
