@@ -69,10 +69,17 @@ protected:
     {
         for (int i = 0; i < limit && (Quest_3D.RunScript || Quest_3D.isTransfuse); ++i) Frames(1);
     }
+    // The main menu's start animation to its end: until then the mouse is not read.
+    static void WaitForTheStartAnimation()
+    {
+        for (int i = 0; i < 200 && Quest_3D.Menu.VortexTex.Get_Texture() && Quest_3D.Menu.StartMenuDDD; ++i) Frames(1);
+    }
     // Looks at the point (view units), still; then one click and the frames until the
-    // script and its cross-fade are over.
+    // script and its cross-fade are over. On the first menu screen the click waits for the
+    // start animation, as a player does.
     static void ClickAt(double x, double y)
     {
+        WaitForTheStartAnimation();
         Glb::X_x = x;
         Glb::Y_y = y;
         Glb::Speed_X = Glb::Speed_Y = 0;

@@ -101,18 +101,9 @@ std::string CubeMesh()
     return x.str();
 }
 
-// A picture that only gives a texture its size: a magenta-green checkerboard of 32-pixel
-// squares labelled with the size, so that it shows where a video frame belonged.
 bool WriteCarrier(const std::string& path, int width, int height)
 {
-    Picture p(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p.at(x, y) = ((x / 32 + y / 32) % 2) ? Rgba{0, 200, 0, 255} : Rgba{220, 0, 220, 255};
-    std::string label = std::to_string(width) + "X" + std::to_string(height);
-    int scale = std::max(1, width / (Picture::TextWidth(label, 1) + 4) / 2);
-    p.Text(2, 2, label, scale, {255, 255, 255, 255});
-    return WriteJpeg(p, path);
+    return WriteJpeg(CarrierPicture(width, height), path);
 }
 
 // The quad whose vertices the quad animations rewrite.

@@ -1,14 +1,18 @@
 // velm-demo-gen: writes the generated parts of a game directory.
 //   velm-demo-gen global GAMEDIR           the fixed files of GAMEDIR/Global
 //   velm-demo-gen faces DIR SIZE [LABEL]   face0.png .. face5.png of a face film
+//   velm-demo-gen menu GAMEDIR STAGEDIR    the menus' pictures and the frames of their films
+//   velm-demo-gen button / card ...        a menu button, a card of text lines
 #include "faces.h"
 #include "global_dir.h"
+#include "menu_art.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +25,13 @@ const char* const kUsage =
     "                                             the same in the colours of the demo's scene K\n"
     "       velm-demo-gen picture OUT W H RRGGBB LABEL\n"
     "                                             one labelled flat picture (.png or .jpg)\n"
-    "       velm-demo-gen tone OUT.wav HZ SECONDS a sine that fades out, 16-bit mono 22050 Hz\n";
+    "       velm-demo-gen tone OUT.wav HZ SECONDS a sine that fades out, 16-bit mono 22050 Hz\n"
+    "       velm-demo-gen menu GAMEDIR STAGEDIR   the menus' pictures of GAMEDIR/Global and the\n"
+    "                                             frames of the menu films (PNG) in STAGEDIR\n"
+    "       velm-demo-gen button OUT.png W H LABEL normal|active\n"
+    "                                             a menu button, white or (active) yellow label\n"
+    "       velm-demo-gen card OUT.png W H RRGGBB LINE...\n"
+    "                                             a flat card with centred lines of text\n";
 
 // A RIFF WAVE file of 16-bit mono PCM: a sine at the frequency whose level falls to
 // nothing over its length, like a struck bell.
@@ -108,11 +118,39 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velm-demo-gen: cannot write %s\n", argv[2]);
         return 1;
     }
+    if (argc == 4 && std::strcmp(argv[1], "menu") == 0) {
+        if (WriteMenuArt(argv[2], argv[3])) return 0;
+        std::fprintf(stderr, "velm-demo-gen: cannot write the menu art into %s/Global and %s\n", argv[2], argv[3]);
+        return 1;
+    }
+    if ((argc == 7 && std::strcmp(argv[1], "button") == 0) || (argc >= 7 && std::strcmp(argv[1], "card") == 0)) {
+        const int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+        if (w < 8 || h < 8 || w > 4096 || h > 4096) {
+            std::fprintf(stderr, "velm-demo-gen: %s size %sx%s is not 8 to 4096\n", argv[1], argv[3], argv[4]);
+            return 2;
+        }
+        bool ok = false;
+        if (argv[1][0] == 'b') {
+            const bool active = std::strcmp(argv[6], "active") == 0;
+            if (!active && std::strcmp(argv[6], "normal") != 0) {
+                std::fprintf(stderr, "velm-demo-gen: button state %s is not normal or active\n", argv[6]);
+                return 2;
+            }
+            ok = WriteButtonPicture(argv[2], w, h, argv[5], active);
+        } else {
+            ok = WriteCardPicture(argv[2], w, h, unsigned(std::strtoul(argv[5], nullptr, 16)),
+                                  std::vector<std::string>(argv + 6, argv + argc));
+        }
+        if (ok) return 0;
+        std::fprintf(stderr, "velm-demo-gen: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (argc < 2)
         std::fprintf(stderr, "velm-demo-gen: no command\n");
     else if (std::strcmp(argv[1], "global") != 0 && std::strcmp(argv[1], "faces") != 0 &&
              std::strcmp(argv[1], "demo-faces") != 0 && std::strcmp(argv[1], "picture") != 0 &&
-             std::strcmp(argv[1], "tone") != 0)
+             std::strcmp(argv[1], "tone") != 0 && std::strcmp(argv[1], "menu") != 0 &&
+             std::strcmp(argv[1], "button") != 0 && std::strcmp(argv[1], "card") != 0)
         std::fprintf(stderr, "velm-demo-gen: unknown command: %s\n", argv[1]);
     else if (std::strcmp(argv[1], "global") == 0)
         std::fprintf(stderr, "velm-demo-gen: global takes one game directory\n");

@@ -2,6 +2,7 @@
 
 #include "glyphs_5x7.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -163,28 +164,48 @@ bool WriteBmp24(const Picture& picture, const std::string& path)
     return out.file && std::fwrite(data.data(), 1, data.size(), out.file) == data.size() && out.Commit();
 }
 
-bool WriteDdsA8R8G8B8(const Picture& picture, const std::string& path)
+namespace {
+
+// The 128-byte DDS header of one level: uncompressed A8R8G8B8 when fourCC is 0, else the
+// block format of that code with its linear size.
+void PutDdsHeader(std::vector<unsigned char>& data, int width, int height, std::uint32_t fourCC, std::uint32_t levelBytes)
 {
-    std::vector<unsigned char> data;
     PutLE(data, 0x20534444, 4);  // "DDS "
     PutLE(data, 124, 4);
-    PutLE(data, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000, 4);  // caps, height, width, pitch, pixel format
-    PutLE(data, std::uint32_t(picture.height()), 4);
-    PutLE(data, std::uint32_t(picture.width()), 4);
-    PutLE(data, std::uint32_t(picture.width() * 4), 4);
+    // caps, height, width, pixel format, then the pitch or the linear size
+    PutLE(data, 0x1 | 0x2 | 0x4 | 0x1000 | (fourCC ? 0x80000 : 0x8), 4);
+    PutLE(data, std::uint32_t(height), 4);
+    PutLE(data, std::uint32_t(width), 4);
+    PutLE(data, fourCC ? levelBytes : std::uint32_t(width * 4), 4);
     PutLE(data, 0, 4);  // depth
     PutLE(data, 0, 4);  // mip levels
     for (int i = 0; i < 11; ++i) PutLE(data, 0, 4);
-    PutLE(data, 32, 4);           // pixel format size
-    PutLE(data, 0x41, 4);         // RGB with alpha
-    PutLE(data, 0, 4);            // FourCC
-    PutLE(data, 32, 4);           // bits
-    PutLE(data, 0x00FF0000, 4);   // R
-    PutLE(data, 0x0000FF00, 4);   // G
-    PutLE(data, 0x000000FF, 4);   // B
-    PutLE(data, 0xFF000000, 4);   // A
-    PutLE(data, 0x1000, 4);       // texture
+    PutLE(data, 32, 4);  // pixel format size
+    if (fourCC) {
+        PutLE(data, 0x4, 4);  // four-character code
+        PutLE(data, fourCC, 4);
+        for (int i = 0; i < 5; ++i) PutLE(data, 0, 4);
+    } else {
+        PutLE(data, 0x41, 4);         // RGB with alpha
+        PutLE(data, 0, 4);            // FourCC
+        PutLE(data, 32, 4);           // bits
+        PutLE(data, 0x00FF0000, 4);   // R
+        PutLE(data, 0x0000FF00, 4);   // G
+        PutLE(data, 0x000000FF, 4);   // B
+        PutLE(data, 0xFF000000, 4);   // A
+    }
+    PutLE(data, 0x1000, 4);  // texture
     for (int i = 0; i < 4; ++i) PutLE(data, 0, 4);
+}
+
+std::uint32_t Rgb565(const Rgba& p) { return std::uint32_t(((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3)); }
+
+}  // namespace
+
+bool WriteDdsA8R8G8B8(const Picture& picture, const std::string& path)
+{
+    std::vector<unsigned char> data;
+    PutDdsHeader(data, picture.width(), picture.height(), 0, 0);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const Rgba& p = picture.at(x, y);
@@ -195,4 +216,47 @@ bool WriteDdsA8R8G8B8(const Picture& picture, const std::string& path)
         }
     OutFile out(path);
     return out.file && std::fwrite(data.data(), 1, data.size(), out.file) == data.size() && out.Commit();
+}
+
+bool WriteDdsDxt5(const Picture& picture, const std::string& path)
+{
+    const int w = picture.width(), h = picture.height();
+    if (w % 4 != 0 || h % 4 != 0) return false;
+    std::vector<unsigned char> data;
+    PutDdsHeader(data, w, h, 0x35545844, std::uint32_t((w / 4) * (h / 4) * 16));  // "DXT5"
+    for (int by = 0; by < h; by += 4)
+        for (int bx = 0; bx < w; bx += 4) {
+            // The block's colour is that of its first visible pixel; each pixel's alpha is
+            // 255 or 0, whichever is nearer.
+            const Rgba* colour = nullptr;
+            std::uint64_t alphaBits = 0;
+            for (int i = 0; i < 16; ++i) {
+                const Rgba& p = picture.at(bx + i % 4, by + i / 4);
+                const bool opaque = p.a >= 128;
+                if (opaque && !colour) colour = &p;
+                if (!opaque) alphaBits |= std::uint64_t(1) << (3 * i);  // index 1: alpha1 = 0
+            }
+            data.push_back(255);  // alpha0
+            data.push_back(0);    // alpha1
+            for (int k = 0; k < 6; ++k) data.push_back((alphaBits >> (8 * k)) & 0xFF);
+            const std::uint32_t c = colour ? Rgb565(*colour) : 0;
+            PutLE(data, c, 2);
+            PutLE(data, c, 2);
+            PutLE(data, 0, 4);  // every pixel colour 0
+        }
+    OutFile out(path);
+    return out.file && std::fwrite(data.data(), 1, data.size(), out.file) == data.size() && out.Commit();
+}
+
+Picture CarrierPicture(int width, int height)
+{
+    Picture p(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = ((x / 32 + y / 32) % 2) ? Rgba{0, 200, 0, 255} : Rgba{220, 0, 220, 255};
+    std::string label = std::to_string(width) + "X" + std::to_string(height);
+    int scale = std::max(1, width / (Picture::TextWidth(label, 1) + 4) / 2);
+    if (7 * scale + 4 > height) scale = std::max(1, (height - 4) / 7);
+    p.Text(2, 2, label, scale, {255, 255, 255, 255});
+    return p;
 }

@@ -32,3 +32,10 @@ bool WriteJpeg(const Picture& picture, const std::string& path, int quality = 92
 bool WritePng(const Picture& picture, const std::string& path);
 bool WriteBmp24(const Picture& picture, const std::string& path);
 bool WriteDdsA8R8G8B8(const Picture& picture, const std::string& path);
+// DXT5 for pictures of one colour on a transparent ground (sides a multiple of 4): every
+// block takes the colour of its first visible pixel, every pixel alpha 255 or 0.
+bool WriteDdsDxt5(const Picture& picture, const std::string& path);
+
+// A picture that only gives a texture its size: a magenta-green checkerboard of 32-pixel
+// squares labelled with the size, so that it shows where a video frame belonged.
+Picture CarrierPicture(int width, int height);
