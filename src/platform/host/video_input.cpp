@@ -25,7 +25,7 @@ bool g_recordBoxes = false;
 std::vector<std::pair<std::string, std::string>> g_boxes;
 
 struct QueuedInput {
-    enum Kind { Key, Close, Focus } kind;
+    enum Kind { Key, Close, Focus, MouseButton } kind;
     int a = 0, b = 0;
     bool flag = false;
 };
@@ -187,6 +187,10 @@ bool TakeQueued(Event& event)
             event = Event{};
             event.kind = in.flag ? Event::FocusGained : Event::FocusLost;
             return true;
+        case QueuedInput::MouseButton:
+            // Buttons are state, as the system's button events are: no event of their own.
+            if (in.a >= 0 && in.a < 3) g_buttons[in.a] = in.b != 0;
+            continue;
         }
     }
     return false;
@@ -406,6 +410,10 @@ void PushMouseMotion(int dx, int dy)
 void PushMouseButton(int button, bool down)
 {
     if (button >= 0 && button < 3) g_buttons[button] = down;
+}
+void QueueMouseButton(int button, bool down)
+{
+    g_queued.push_back({QueuedInput::MouseButton, button, down ? 1 : 0, false});
 }
 void PushClose() { g_queued.push_back({QueuedInput::Close, 0, 0, false}); }
 void PushFocus(bool gained) { g_queued.push_back({QueuedInput::Focus, 0, 0, gained}); }

@@ -236,17 +236,24 @@ void Walkthrough::PlaySteps1To21()
         Step(13, "the drawer gives the fuse and the tape");
         ASSERT_GE(sprites.Size(), 2);
         EXPECT_EQ(sprites[1]->isHide, 1);
-        AimAt("Drawer");
+        // Off the drawer's middle, so that the script's travel of the view has a way to go.
+        Aim(450, 340);
+        int x = 0, y = 0;
+        Quest_3D.CellSpacePoint(0, &x, &y);
+        ASSERT_TRUE(Quest_3D.IsCellHit(CellNamed("Drawer"), x, y));
         NewLog();
         ClickNoWait();
         // The drawer plays with its sprite still hidden; the sprite comes with its end.
         bool hiddenWhilePlaying = false;
+        bool travelled = false;
         for (int i = 0; i < 500 && !Idle(); ++i) {
+            travelled = travelled || Quest_3D.MouseState.isGoTo;
             if (Quest_3D.SceneMedia.Play_AVIs.Size() > 0 && sprites[1]->isHide) hiddenWhilePlaying = true;
             Frame();
         }
         WaitIdle();
         EXPECT_TRUE(hiddenWhilePlaying);
+        EXPECT_TRUE(travelled) << "the view travelled to the drawer";
         EXPECT_EQ(sprites[1]->isHide, 0);
         EXPECT_DOUBLE_EQ(Glb::X_x, 960);
         EXPECT_DOUBLE_EQ(Glb::Y_y, 720);

@@ -46,8 +46,8 @@ protected:
     void Aim(double cx, double cy);
     // The same at the centre of the current scene's cell of that name.
     void AimAt(const char* cell);
-    // Button 0 (or 1) pressed for one frame and released, then the game left to go idle.
-    // (A button held over the frame after a script that ended at once clicks again.)
+    // Button 0 (or 1) pressed in one frame and released in it, during the pause the game
+    // makes after taking a click; then the game left to go idle.
     void Click(int button = 0);
     // The same without waiting for idle, for what shows while the script runs.
     void ClickNoWait(int button = 0);
@@ -141,6 +141,7 @@ private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
     std::unique_ptr<::testing::ScopedTrace> step_;
+    void ListenToTheFrame();
     bool listening_ = false;
     std::vector<float> heard_;  // mono
 };

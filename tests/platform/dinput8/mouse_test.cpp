@@ -72,6 +72,27 @@ TEST_F(MouseTest, ReadsRelativeMotionAndButtons)
     EXPECT_EQ(mouse_->GetDeviceState(16, &s), DIERR_INVALIDPARAM);
 }
 
+// A queued button change waits for the events to be taken, as the system's button events
+// do; the events taken before it (a key) come out, the button itself makes none.
+TEST_F(MouseTest, AQueuedButtonChangesWhenTheEventsAreTaken)
+{
+    ASSERT_EQ(mouse_->Acquire(), DI_OK);
+    host::test::PushMouseButton(0, true);
+    host::test::PushKey(0x41, true);
+    host::test::QueueMouseButton(0, false);
+    DIMOUSESTATE2 s;
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "held until the events are taken";
+    host::Event e;
+    ASSERT_TRUE(host::PollEvent(e));
+    EXPECT_EQ(e.kind, host::Event::KeyDown);
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "the release comes after the key";
+    TakeEvents();
+    ASSERT_EQ(Read(s), DI_OK);
+    EXPECT_EQ(s.rgbButtons[0], 0);
+}
+
 // Without the foreground the mouse is lost; Acquire fails (never with DIERR_INPUTLOST)
 // until the window has the focus again.
 TEST_F(MouseTest, FollowsTheFocusOfTheWindow)
