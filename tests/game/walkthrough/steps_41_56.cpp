@@ -200,14 +200,19 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(date[10], '[');
         EXPECT_EQ(date[13], ':');
         EXPECT_EQ(date[16], ']');
-        // The date is drawn at y 385: some light text pixel on that row around the centre.
+        // The date is drawn from y 385, centred: light grey text over the preview.
         host::test::Frame back;
         ASSERT_TRUE(NextFrame(back));
-        int light = 0;
-        for (int y = int(385 * s); y < int(385 * s) + 24; ++y)
-            for (int x = int(412 * s); x < int(612 * s); ++x)
-                if ((back.At(x, y) & 0xFF) >= 0xC0 && ((back.At(x, y) >> 8) & 0xFF) >= 0xC0) ++light;
-        EXPECT_GT(light, 20) << "no date text below the preview";
+        int light = 0, brightest = 0;
+        for (int y = int(385 * s); y < int(385 * s) + 32 && y < back.height; ++y)
+            for (int x = int(312 * s); x < int(712 * s); ++x) {
+                const std::uint32_t p = back.At(x, y);
+                const int low = std::min({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+                brightest = std::max(brightest, low);
+                if (low >= 0xB0) ++light;
+            }
+        EXPECT_GT(light, 20) << "no date text \"" << date << "\" below the preview; the lightest pixel's "
+                             << "darkest channel is " << brightest;
     }
     {
         Step(43, "Prev, Next, Prev, Delete, Yes: the first save deleted");
