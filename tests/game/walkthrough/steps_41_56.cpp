@@ -154,15 +154,24 @@ Walkthrough::FilmSeen Walkthrough::WatchFilm()
     return seen;
 }
 
+// The studio back from the menu or a save: its load script run again, then the after-load
+// restore once, so that the clock and the music are not doubled; the music heard.
+void Walkthrough::ExpectTheStudioResumed()
+{
+    EXPECT_EQ(CurrScene(), "022");
+    EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
+    EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
+    EXPECT_EQ(SoundsNamed("clock.wav"), 1);
+    EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
+    // Its D major arpeggio.
+    Listen();
+    RunFrames(50);
+    EXPECT_GT(Heard(293.66) + Heard(369.99) + Heard(440) + Heard(587.33), 0.02) << "the studio's music";
+}
+
 void Walkthrough::PlaySteps41To56()
 {
     const double s = MenuScale();
-    // The studio's D major arpeggio.
-    const auto studioMusic = [this] {
-        Listen();
-        RunFrames(50);
-        return Heard(293.66) + Heard(369.99) + Heard(440) + Heard(587.33);
-    };
     {
         Step(41, "esc; Save; SaveBtn; esc: the second save and back into the studio");
         ASSERT_EQ(CurrScene(), "022");
@@ -179,13 +188,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(save.rfind("Scene:.\\022;", 0), 0u) << save.substr(0, 40);
         NewLog();
         Key(VK_ESCAPE);
-        EXPECT_EQ(CurrScene(), "022");
-        EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
-        // The after-load restore has run, once: the clock and the music are not doubled.
-        EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
-        EXPECT_EQ(SoundsNamed("clock.wav"), 1);
-        EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
-        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
+        ExpectTheStudioResumed();
     }
     {
         Step(42, "esc; Load: the newest save selected with its date");
@@ -246,11 +249,7 @@ void Walkthrough::PlaySteps41To56()
         Step(44, "LoadBtn: the studio from the save");
         NewLog();
         ClickCell("LoadBtn");
-        EXPECT_EQ(CurrScene(), "022");
-        EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
-        EXPECT_EQ(Quest_3D.pOnAfterLoad, nullptr);
-        EXPECT_EQ(SoundsNamed("clock.wav"), 1);
-        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
+        ExpectTheStudioResumed();
     }
     {
         Step(45, "esc; Settings; Audio: the test sounds");
@@ -328,10 +327,7 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(CurrScene(), "Puzzle_Menu");
         EXPECT_TRUE(Has(NewLog(), "demo.menu.load"));
         Key(VK_ESCAPE);
-        EXPECT_EQ(CurrScene(), "022");
-        EXPECT_TRUE(Has(NewLog(), "demo.022.load"));
-        EXPECT_EQ(MusicNamed("Studio.mp3"), 1);
-        EXPECT_GT(studioMusic(), 0.02) << "the studio's music";
+        ExpectTheStudioResumed();
     }
     {
         Step(49, "aim Monitor; click: the broadcast, then the roof");

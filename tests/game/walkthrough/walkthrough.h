@@ -107,6 +107,8 @@ protected:
 
     // The studio as step 40 leaves it, by a short way (the first save made in the archive).
     void ShortcutToStep41();
+    // The studio back from the menu or a save, as steps 41, 44 and 48 expect it.
+    void ExpectTheStudioResumed();
     // How many positional tracks, background tracks and music players play that file.
     static int SoundsNamed(const char* file);
     static int BackgroundSoundsNamed(const char* file);
