@@ -276,22 +276,22 @@ void Walkthrough::PlaySteps41To56()
         EXPECT_EQ(SliderFrame(254), 20);
         EXPECT_EQ(SliderFrame(336), 20);
         EXPECT_EQ(SliderFrame(418), 20);
-        ClickCell("SndLeft");
-        EXPECT_EQ(Glb::Sound_Volume, 95);
-        EXPECT_EQ(SliderFrame(336), 19);
-        ClickCell("SndRght");
-        EXPECT_EQ(Glb::Sound_Volume, 100);
-        EXPECT_EQ(SliderFrame(336), 20);
-        ClickCell("EnvLeft");
-        EXPECT_EQ(Glb::Env_Volume, 95);
-        EXPECT_EQ(SliderFrame(418), 19);
-        ClickCell("EnvRght");
-        EXPECT_EQ(Glb::Env_Volume, 100);
-        EXPECT_EQ(SliderFrame(418), 20);
-        ClickCell("EnvLeft");
-        EXPECT_EQ(Glb::Env_Volume, 95);
-        EXPECT_EQ(Glb::Noise_MP3Volume, 95);
-        EXPECT_EQ(SliderFrame(418), 19);
+        struct Press {
+            const char* cell;
+            const int* volume;
+            int row, expected;
+        };
+        const Press presses[] = {
+            {"SndLeft", &Glb::Sound_Volume, 336, 95}, {"SndRght", &Glb::Sound_Volume, 336, 100},
+            {"EnvLeft", &Glb::Env_Volume, 418, 95},   {"EnvRght", &Glb::Env_Volume, 418, 100},
+            {"EnvLeft", &Glb::Env_Volume, 418, 95},
+        };
+        for (const Press& press : presses) {
+            ClickCell(press.cell);
+            EXPECT_EQ(*press.volume, press.expected) << press.cell;
+            EXPECT_EQ(SliderFrame(press.row), press.expected / 5) << press.cell;
+        }
+        EXPECT_EQ(Glb::Noise_MP3Volume, 95) << "the noise follows the ambience";
         EXPECT_EQ(SliderFrame(254), 20) << "the music's slider moved";
         ClickCell("Cancel");
         EXPECT_EQ(CurrScene(), "Puzzle_Settings");
