@@ -508,7 +508,12 @@ void Walkthrough::PlaySteps41To56()
         NewLog();
         ClickCell("Yes");
         NewLog();
-        EXPECT_NE(NewLogText.find("Exit(): <\n"), std::string::npos);
+        const std::size_t exitStart = NewLogText.find("Exit(): <\n");
+        ASSERT_NE(exitStart, std::string::npos);
+        EXPECT_NE(NewLogText.find("Exit(): >\n", exitStart), std::string::npos);
+        // Exit silences everything before it posts the quit.
+        EXPECT_EQ(Quest_3D.Sound.MP3Players.MaxElm, 0);
+        EXPECT_EQ(Quest_3D.Sound.Sounds.MaxElm, 0);
         // In the program the message loop ends on the quit and the shut-down follows.
         EXPECT_TRUE(QuitPosted) << "Exit posted no quit";
         ShutDown();
