@@ -84,10 +84,15 @@ start=$SECONDS; build build; built=$((SECONDS - start))
 run_tests "Release" build 1500 300 "$built"
 start=$SECONDS; build build-asan; built=$((SECONDS - start))
 # With LeakSanitizer: the dlclose shim after the sanitizer runtime keeps unloaded libraries
-# symbolised; cmake/lsan.supp names the libraries' own leaks.
+# symbolised; cmake/lsan.supp names the libraries' own leaks. intercept_tls_get_addr=0: the
+# runtime's __tls_get_addr hook (GCC 12) takes a dynamic TLS block that malloc happens to put
+# 16 bytes past a page boundary for an old glibc's block header, reads a start and a length
+# from the bytes before it, and the leak checker's tracer then dies scanning that range at
+# exit ("Tracer caught signal 11") whatever the test did. Without the hook those blocks are
+# still scanned, as heap chunks reached from each thread's TLS.
 run_tests "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan 2400 600 "$built" \
   LD_PRELOAD="$(gcc -print-file-name=libasan.so):$PWD/build-asan/libvelm_nodlclose.so" \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
 start=$SECONDS
 # The fuzz targets and the libFuzzer options of each, run in this order.
 fuzz_targets=(pack_readers settings_file scene_description cell_records script_block global_settings predmets

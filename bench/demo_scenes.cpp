@@ -6,15 +6,14 @@
 //          per display refresh (at most 1.0) and the process's CPU time per wall second.
 // With no argument both run; "soak" or "still" runs one.
 #include "bare_gl_cube.h"
+#include "engine_start.h"
 #include "core/globals.h"
 #include "platform/host/host.h"
-#include "platform/host/test_controls.h"
 #include "script/cube_func.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -127,25 +126,9 @@ void Still()
 int main(int argc, char** argv)
 {
     const std::string which = argc > 1 ? argv[1] : "";
-    char pattern[] = "/tmp/velm-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return 1;
-    const std::string copy = std::string("cp -r ") + VELM_BINARY_DIR + "/demo/. " + dir + "/";
-    if (std::system(copy.c_str()) != 0 || chdir(dir) != 0) {
-        std::fprintf(stderr, "cannot copy the demo into %s\n", dir);
-        return 1;
-    }
-    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "%s/dump.log", dir);
-    Quest_3D.~QDX9_Cube_func();
-    new (&Quest_3D) QDX9_Cube_func();
-    // A game running meanwhile must not count as this program's other instance.
-    host::test::SetLockFolder(dir);
-    Glb::ResolutionNum = 2;
-    Glb::ScreenBitsNum = 1;
-    if (!Quest_3D.CreateAppWindow(2) || !Quest_3D.CreateDirect3D() || !Quest_3D.InitDirect3DDevice(2, 1)) return 1;
-    Quest_3D.Init();
-    Quest_3D.QDX9_Cube_Core::WarmUpRender();
-    if (!Quest_3D.InitScriptManager()) return 1;
+    // On the real clock: Present paces to the display.
+    const std::string game = bench::StartEngine(bench::Game::Demo, false);
+    if (game.empty()) return 1;
     Quest_3D.LoadScene(".\\101", 480, 360, nullptr);
     Quest_3D.Run_Script();
     Quest_3D.Render();
@@ -153,10 +136,5 @@ int main(int argc, char** argv)
     if (which.empty() || which == "soak") Soak();
     if (which.empty() || which == "still") Still();
 
-    Quest_3D.Release();
-    DestroyWindow(Glb::hWnd);
-    // The exit still writes log lines: not into the folder about to go.
-    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
-    std::string clean = std::string("rm -rf ") + dir;
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return bench::StopEngine(game);
 }

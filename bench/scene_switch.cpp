@@ -5,35 +5,27 @@
 // decoding the six face frames, uploading the six face textures. For 1024- and 512-wide
 // face films; prints both, and their ratio.
 #include "bare_gl_cube.h"
+#include "engine_start.h"
 #include "core/globals.h"
 #include "core/pack/pack_scene_files.h"
 #include "core/pack/pack_scene_scripts.h"
 #include "media/video/avi_class.h"
 #include "media/video/bink_struct.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "platform/host/test_controls.h"
 #include "script/cube_func.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 QDX9_Cube_func Quest_3D;
 
 namespace {
 
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 15;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // The door script of a scene that loads the other one with a cross-fade, run as a click runs
 // it, then the frame that presents the new scene.
@@ -154,31 +146,8 @@ Parts TimedParts(const std::string& scenesDir, const std::string& name, int numb
 
 int main()
 {
-    char pattern[] = "/tmp/velm-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return 1;
-    const std::string game = dir;
-    std::string make = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game + " && cp -r " +
-                       VELM_BINARY_DIR + "/game/Scenes " + VELM_SOURCE_DIR + "/tests/fixtures/game/GlobalSettings.def " +
-                       game + "/ && cd " + game + "/Global && for c in Menu512 Menu256 Menu128 Menu64 Menu32 Menu16; do "
-                       "[ -f $c.jpg ] || cp TEMPTex.jpg $c.jpg; done";
-    if (std::system(make.c_str()) != 0 || chdir(dir) != 0) {
-        std::fprintf(stderr, "cannot prepare %s\n", dir);
-        return 1;
-    }
-    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "%s/dump.log", dir);
-    Quest_3D.~QDX9_Cube_func();
-    new (&Quest_3D) QDX9_Cube_func();
-    // Present paces to the display by sleeping; under the test clock it does not. A game
-    // running meanwhile must not count as this program's other instance.
-    host::test::UseManualClock(true);
-    host::test::SetLockFolder(dir);
-    Glb::ResolutionNum = 2;
-    Glb::ScreenBitsNum = 1;
-    if (!Quest_3D.CreateAppWindow(2) || !Quest_3D.CreateDirect3D() || !Quest_3D.InitDirect3DDevice(2, 1)) return 1;
-    Quest_3D.Init();
-    Quest_3D.QDX9_Cube_Core::WarmUpRender();
-    if (!Quest_3D.InitScriptManager()) return 1;
+    const std::string game = bench::StartEngine(bench::Game::Fixture, true);
+    if (game.empty()) return 1;
     Quest_3D.Render();
 
     std::printf("scene switch at 1024x768: click (after its pause) to the new scene's first Present\n");
@@ -217,10 +186,5 @@ int main()
     }
     for (IDirect3DTexture8*& t : targets)
         if (t) t->Release();
-    Quest_3D.Release();
-    DestroyWindow(Glb::hWnd);
-    // The exit still writes log lines: not into the folder about to go.
-    std::snprintf(Glb::LogFileName, sizeof Glb::LogFileName, "/dev/null");
-    std::string clean = std::string("rm -rf ") + dir;
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return bench::StopEngine(game);
 }

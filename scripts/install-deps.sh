@@ -9,11 +9,12 @@ play=(
   libsdl2-dev libopenal-dev libgl1-mesa-dri libegl-dev libgles-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   libmpg123-dev libjpeg-dev libpng-dev zlib1g-dev
+  ffmpeg
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  ffmpeg imagemagick xvfb xauth xdotool x11-utils libx11-dev
+  imagemagick xvfb xauth xdotool x11-utils libx11-dev
 )
 
 case "${1:-}" in

@@ -24,6 +24,8 @@ void EndedAt(ProgramEndStruct::How how, const char* step)
     ProgramEnd.step = step;
 }
 
+}  // namespace
+
 // Everything after the guarded section's start runs this once on the way out.
 void ShutDown()
 {
@@ -42,6 +44,8 @@ void ShutDown()
     Quest_3D.StoreSettins();
     WriteLog("WinMain(): __finally End\n\n");
 }
+
+namespace {
 
 // The guarded start-up and the message loop; every return leads to the shut-down.
 void RunGuarded()

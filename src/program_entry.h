@@ -7,6 +7,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 LRESULT MainWndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int GetDXVersion();
 int GetOSVersion();
+// The shut-down sequence that WinMain runs once on every way out of its guarded start-up:
+// the Release chain, the window and the libraries closed, "Settings.ini" written.
+void ShutDown();
 
 // Why WinMain ended. WinMain answers 0 on every path, as the game always did; it records the
 // reason here, and main tells the shell: one line on stderr and the exit status.

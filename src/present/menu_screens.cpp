@@ -132,6 +132,10 @@ void QDX9_Cube::LoadMenuResources()
         Sound.StartSoundAVIs.Add(start);
         Sound.Sounds.Add(start->SoundTrack);
         start->SoundTrack->Set_Direction(1000.0);
+    } else if (start->SoundTrack) {
+        // A track the lists never hold would be nobody's (no sound device).
+        delete start->SoundTrack;
+        start->SoundTrack = nullptr;
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 
 using namespace scripttest;
@@ -18,6 +20,7 @@ class SecondLevelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         ScopedChdir in(game_->path());
         std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game_->path();
         ASSERT_EQ(std::system(tool.c_str()), 0);
@@ -44,7 +47,7 @@ protected:
         log_.reset();
     }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;  // made when the suite starts, removed at exit
     std::unique_ptr<Log> log_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/win32/window.h"
 #include "present/predmets_panel.h"
 #include "script/cube_func.h"
+#include "offscreen_game.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 #include "../support/sound_test_support.h"
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -60,16 +62,16 @@ bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16)
 
 class EscapeStoreTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
-        soundtest::UseLoopback();
-        const std::string dir = game_->path();
+        game_ = std::make_unique<TempDir>();
+        presenttest::MakeGame(game_->path());
+        presenttest::CarriersFromFramePicture(game_->path());
         const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
-        ASSERT_EQ(std::system((tools + "velm-demo-gen global " + dir + " > /dev/null").c_str()), 0);
-        CopyGameFixtureTo(dir);
-        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
-            fs::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
-                          fs::copy_options::overwrite_existing);
         fs::create_directories(*game_ / "Global/Sound");
         std::ofstream(*game_ / "Global/Sound/loop.wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(Bytes().data()), std::streamsize(Bytes().size()));
@@ -129,18 +131,7 @@ protected:
 
     void SetUp() override
     {
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_->path());
-        host::test::ClearFaults();
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        Quest_3D.InitDirectSound();
-        Quest_3D.Init();
+        ASSERT_NO_FATAL_FAILURE(presenttest::StartMainObject(game_->path()));
         Quest_3D.QDX9_Cube_Core::WarmUpRender();
         // The clock far from the start, so that the first Escape is not within the lock.
         host::test::AdvanceClock(10.0);
@@ -150,16 +141,7 @@ protected:
     void TearDown() override
     {
         Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        Quest_3D.ReleaseDirectSound();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::UseManualClock(false);
-        host::test::ClearFaults();
+        presenttest::StopMainObject();
     }
 
     static LRESULT Key(WPARAM key) { return Quest_3D.OnWindowMessage(WM_KEYDOWN, key, 0); }
@@ -210,7 +192,39 @@ protected:
         Quest_3D.NoteBook.EnabledScreenNums.Add(7);
     }
 
-    static inline TempDir* game_ = new TempDir;
+    // The cube scene 010 back as StartSceneMedia left it, at the view (700, 500): its
+    // animations running and suspended (the suspended one not started), its sprite once, its
+    // sounds with their volumes and direction, its view limits and notebook screens, the
+    // cube scene's render handler, and its load script not run.
+    static void ExpectTheStoredCubeSceneBack()
+    {
+        EXPECT_EQ(Count(Log(), "010_loaded"), 0);
+        EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010");
+        EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderCubeScene);
+        EXPECT_DOUBLE_EQ(Glb::X_x, 700);
+        EXPECT_DOUBLE_EQ(Glb::Y_y, 500);
+        ASSERT_NE(FonAVI(2), nullptr);
+        EXPECT_EQ(FonAVI(2)->isEnded, 0);
+        ASSERT_NE(FonAVI(3), nullptr);
+        EXPECT_EQ(FonAVI(3)->isEnded, 1);
+        EXPECT_EQ(Quest_3D.StartAVIs.GetIndex(FonAVI(3)), -1);
+        EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
+        ASSERT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
+        // Upper-cased after the base directory when it came through a save.
+        EXPECT_NE(strcasestr(Quest_3D.Sound.Sounds[0]->TrackName, "\\Global\\Sound\\loop.wav"), nullptr)
+            << Quest_3D.Sound.Sounds[0]->TrackName;
+        EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Volume, -10);
+        EXPECT_EQ(Quest_3D.Sound.Sounds[0]->Direction, 500);
+        ASSERT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
+        EXPECT_EQ(Quest_3D.Sound.BkgndSounds[0]->Volume, -20);
+        EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
+        EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
+        EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
+        EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.Get(1), 7);
+        EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    }
+
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace
@@ -270,24 +284,7 @@ TEST_F(EscapeStoreTest, EscapeStoresTheCubeSceneAndTheNextResumesIt)
     EXPECT_EQ(Escape(), 0);
     EXPECT_TRUE(ContainsInOrder(Log(), {"      CurrScene==\"Puzzle_Menu\"", "LoadScene(.\\010): <",
                                         "      after Load(TRUE);"}));
-    EXPECT_EQ(Count(Log(), "010_loaded"), 0);
-    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010");
-    EXPECT_EQ(Quest_3D.pOnRender, &QDX9_Cube::OnRenderCubeScene);
-    EXPECT_DOUBLE_EQ(Glb::X_x, 700);
-    EXPECT_DOUBLE_EQ(Glb::Y_y, 500);
-    ASSERT_NE(FonAVI(2), nullptr);
-    EXPECT_EQ(FonAVI(2)->isEnded, 0);
-    ASSERT_NE(FonAVI(3), nullptr);
-    EXPECT_EQ(FonAVI(3)->isEnded, 1);
-    EXPECT_EQ(Quest_3D.StartAVIs.GetIndex(FonAVI(3)), -1);
-    EXPECT_EQ(Quest_3D.StartedSpritesNums.MaxElm, 1);
-    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 1);
-    EXPECT_EQ(Quest_3D.Sound.BkgndSounds.Size(), 1);
-    EXPECT_EQ(Glb::ViewRestriction.isOn, 1);
-    EXPECT_DOUBLE_EQ(Glb::ViewRestriction.ymin, 200);
-    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.MaxElm, 2);
-    EXPECT_EQ(Quest_3D.NoteBook.EnabledScreenNums.Get(1), 7);
-    EXPECT_EQ(Quest_3D.RunScript, nullptr);
+    ExpectTheStoredCubeSceneBack();
     // The stored scene stays stored: the menu can be left into it again.
     EXPECT_EQ(Quest_3D.ESCInfo.StrESC_Stored_Scena, ".\\010");
 }
@@ -896,4 +893,38 @@ TEST_F(EscapeStoreTest, AKeyEndsAFilmAndNothingMore)
         EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "010") << key;
         EXPECT_TRUE(Quest_3D.ESCInfo.StrESC_Stored_Scena.empty()) << key;
     }
+}
+
+// A game saved from the menu after Escape and loaded later from another screen comes back
+// into its cube scene with what the save holds: the animations running and suspended, the
+// sprite, the sounds with their volumes and direction, the view limits, the notebook
+// screens and the view, without the scene's load script; and the global volumes it holds.
+TEST_F(EscapeStoreTest, ASaveWrittenFromTheMenuLoadsBackIntoItsScene)
+{
+    Show(".\\010");
+    StartSceneMedia();
+    Glb::X_x = 700;
+    Glb::Y_y = 500;
+    Glb::Sound_Volume = 65;
+    Glb::Sound_MP3Volume = 40;
+    EXPECT_EQ(Escape(), 0);
+    fs::remove_all(*game_ / "Saved");
+    EXPECT_EQ(Cmd(&QDX9_Cube_func::F_Save), FUNC_STOP);
+    ASSERT_TRUE(fs::exists(*game_ / "Saved/Stored001.str"));
+    EXPECT_EQ(Quest_3D.ScriptManager.CurrScene, "Puzzle_Menu");
+
+    Show(".\\Puzzle_Load");
+    Quest_3D.StoreLoadInfo.Clear();
+    Quest_3D.StoreLoadInfo.StoredNum = 1;
+    Quest_3D.NoteBook.EnabledScreenNums.MaxElm = 0;
+    Glb::ViewRestriction.Clear();
+    Glb::X_x = Glb::Y_y = 0;
+    Glb::Sound_Volume = Glb::Sound_MP3Volume = 100;
+    std::remove((*game_ / "dump.log").c_str());
+    EXPECT_EQ(Quest_3D.Load(FALSE), 1);
+    EXPECT_TRUE(ContainsInOrder(Log(), {"QScriptManagerClass::Load(1): <", "QScriptManagerClass::Load(): >",
+                                        "LoadScene(.\\010): <"}));
+    ExpectTheStoredCubeSceneBack();
+    EXPECT_EQ(Glb::Sound_Volume, 65);
+    EXPECT_EQ(Glb::Sound_MP3Volume, 40);
 }

@@ -2,6 +2,7 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/host/test_controls.h"
 #include "script/cube_func.h"
+#include "offscreen_game.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 #include "../support/temp_dir.h"
@@ -9,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -23,15 +25,15 @@ constexpr std::uint32_t kFront = 0x3366CC;
 // at the FRONT face, which is one flat colour.
 class FrameTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
-        std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game_->path();
-        ASSERT_EQ(std::system((tool + " > /dev/null").c_str()), 0);
-        CopyGameFixtureTo(game_->path());
-        // The carrier pictures only give their textures a size.
-        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
-            std::filesystem::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
-                                       std::filesystem::copy_options::overwrite_existing);
+        game_ = std::make_unique<TempDir>();
+        presenttest::MakeGame(game_->path());
+        presenttest::CarriersFromFramePicture(game_->path());
     }
 
     void SetUp() override
@@ -137,7 +139,7 @@ protected:
         return out;
     }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 // The frames step the count-down from the clock, whatever the frame rate: the steps left

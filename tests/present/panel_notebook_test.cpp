@@ -9,6 +9,7 @@
 #include "present/predmets_panel.h"
 #include "scene/predmet.h"
 #include "script/cube_func.h"
+#include "offscreen_game.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 #include "../support/sound_test_support.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -55,12 +57,16 @@ void ColourPicture(const std::string& path, const char* colour, int w, int h)
 
 class PanelNotebookTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         const std::string dir = game_->path();
         const std::string tools = std::string(VELM_BINARY_DIR) + "/tools/";
-        ASSERT_EQ(Shell(tools + "velm-demo-gen global " + dir), 0);
-        CopyGameFixtureTo(dir);
+        presenttest::MakeGame(dir);
         const std::string stage = *game_ / "stage";
         fs::create_directories(stage);
         fs::create_directories(*game_ / "Global/Notebook_Screens");
@@ -94,19 +100,7 @@ protected:
 
     void SetUp() override
     {
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_->path());
-        host::test::ClearFaults();
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        soundtest::UseLoopback();
-        Quest_3D.InitDirectSound();
-        Quest_3D.Init();
+        ASSERT_NO_FATAL_FAILURE(presenttest::StartMainObject(game_->path()));
         ASSERT_NE(Quest_3D.PredmetsPanel, nullptr);
         ASSERT_EQ(Quest_3D.LoadScene(".\\001", 480, 360, nullptr), 0);
         Quest_3D.RunScript = nullptr;
@@ -115,16 +109,7 @@ protected:
     void TearDown() override
     {
         Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::CaptureFrames(false);
-        host::test::UseManualClock(false);
-        host::test::ClearFaults();
+        presenttest::StopMainObject();
     }
 
     static QPredmetsPanelClass& Panel() { return *Quest_3D.PredmetsPanel; }
@@ -185,7 +170,7 @@ protected:
     }
 
     QScriptBlockClass script_;
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/win32/window.h"
 #include "present/predmets_panel.h"
 #include "script/cube_func.h"
+#include "offscreen_game.h"
 #include "../support/game_fixture.h"
 #include "../support/main_object_support.h"
 #include "../support/temp_dir.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -72,15 +74,16 @@ QAVIClass* SizedAnimation(int number, unsigned w, unsigned h)
 
 class SceneRoadTest : public ::testing::Test {
 protected:
+    // The suite's game directory lives while the suite runs: every test program process
+    // would otherwise leave one behind in /tmp for each suite of the program.
+    static void TearDownTestSuite() { game_.reset(); }
+
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         const std::string dir = game_->path();
-        std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + dir;
-        ASSERT_EQ(std::system((tool + " > /dev/null").c_str()), 0);
-        CopyGameFixtureTo(dir);
-        for (const char* carrier : {"Menu512", "Menu256", "Menu128", "Menu64", "Menu32", "Menu16"})
-            fs::copy_file(*game_ / "Global/TEMPTex.jpg", *game_ / ("Global/" + std::string(carrier) + ".jpg"),
-                          fs::copy_options::overwrite_existing);
+        presenttest::MakeGame(dir);
+        presenttest::CarriersFromFramePicture(dir);
         // Flat screens of every kind, and a cube scene whose video pack lacks its face film.
         for (const char* screen : {"Puzzle_Dial", "Dial_alpha", "Puzzle_NoteBook", "puzzle_menu_x", "Puzzle_Audio"})
             AddScreen(screen);
@@ -126,33 +129,14 @@ protected:
 
     void SetUp() override
     {
-        Glb::ResolutionNum = 2;
-        Glb::ScreenBitsNum = 1;
-        RebuildMainObjectIn(game_->path());
-        host::test::ClearFaults();
-        host::test::ClearInput();
-        host::test::UseManualClock(true);
-        ASSERT_TRUE(Quest_3D.CreateAppWindow(Glb::ResolutionNum));
-        ASSERT_TRUE(Quest_3D.CreateDirect3D());
-        ASSERT_TRUE(Quest_3D.InitDirect3DDevice(Glb::ResolutionNum, Glb::ScreenBitsNum));
-        Quest_3D.InitDirectInput();
-        Quest_3D.Init();
+        ASSERT_NO_FATAL_FAILURE(presenttest::StartMainObject(game_->path(), false));
         Quest_3D.QDX9_Cube_Core::WarmUpRender();
     }
 
     void TearDown() override
     {
         Quest_3D.RunScript = nullptr;
-        Quest_3D.Release();
-        DestroyWindow(Glb::hWnd);
-        UnregisterClassA("Velm_Window_Class", Glb::hInstance);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        host::test::ClearInput();
-        host::test::CaptureFrames(false);
-        host::test::UseManualClock(false);
-        host::test::ClearFaults();
+        presenttest::StopMainObject();
     }
 
     static host::test::Frame FrameAfter(double seconds)
@@ -171,7 +155,7 @@ protected:
     // face's label and of the cursor.
     static std::uint32_t ViewColour(const host::test::Frame& f) { return f.At(300, 200) & 0xFFFFFF; }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     host::test::RecordMessageBoxes(true);
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    rmdir(locks.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(locks, ignored);
     return result;
 }

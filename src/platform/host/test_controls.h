@@ -16,9 +16,10 @@ void AdvanceClock(double seconds);
 void PushKey(int vk, bool down, bool alt = false);
 void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int button, bool down);
-// A click: the button goes down now and comes up by itself once the clock has moved on by
-// `seconds`, in whatever frame or pause that happens (a player's press is that short).
-void PushMouseClick(int button, double seconds);
+// The same change taken with the queued input, when the window messages are next pumped, as
+// the system's own button events are: a release queued after a press ends the click during
+// the game's pause after it, as a player's click does.
+void QueueMouseButton(int button, bool down);
 void PushClose();                 // the window manager's close, or a quit from the system
 void PushFocus(bool gained);
 void ClearInput();

@@ -19,15 +19,13 @@ SDL_GLContext g_gl = nullptr;
 bool g_videoStarted = false;
 bool g_keys[256] = {};
 bool g_buttons[3] = {};
-// A test's click lets its button go once the clock reaches this time (-1: not timed).
-std::int64_t g_buttonUpAt[3] = {-1, -1, -1};
 int g_motionX = 0, g_motionY = 0;
 bool g_focus = true;
 bool g_recordBoxes = false;
 std::vector<std::pair<std::string, std::string>> g_boxes;
 
 struct QueuedInput {
-    enum Kind { Key, Close, Focus } kind;
+    enum Kind { Key, Close, Focus, MouseButton } kind;
     int a = 0, b = 0;
     bool flag = false;
 };
@@ -189,6 +187,10 @@ bool TakeQueued(Event& event)
             event = Event{};
             event.kind = in.flag ? Event::FocusGained : Event::FocusLost;
             return true;
+        case QueuedInput::MouseButton:
+            // Buttons are state, as the system's button events are: no event of their own.
+            if (in.a >= 0 && in.a < 3) g_buttons[in.a] = in.b != 0;
+            continue;
         }
     }
     return false;
@@ -370,20 +372,11 @@ bool PollEvent(Event& event)
     return false;
 }
 
-static bool ButtonDown(int b)
-{
-    if (g_buttonUpAt[b] >= 0 && ClockNanoseconds() >= g_buttonUpAt[b]) {
-        g_buttons[b] = false;
-        g_buttonUpAt[b] = -1;
-    }
-    return g_buttons[b];
-}
-
 bool IsKeyDown(int vk)
 {
-    if (vk == key::LButton) return ButtonDown(0);
-    if (vk == key::RButton) return ButtonDown(1);
-    if (vk == key::MButton) return ButtonDown(2);
+    if (vk == key::LButton) return g_buttons[0];
+    if (vk == key::RButton) return g_buttons[1];
+    if (vk == key::MButton) return g_buttons[2];
     return vk > 0 && vk < 256 && g_keys[vk];
 }
 
@@ -396,7 +389,7 @@ void TakeMouseMotion(int& dx, int& dy)
     g_motionX = g_motionY = 0;
 }
 
-bool IsMouseButtonDown(int button) { return button >= 0 && button < 3 && ButtonDown(button); }
+bool IsMouseButtonDown(int button) { return button >= 0 && button < 3 && g_buttons[button]; }
 bool HasFocus() { return g_focus; }
 
 bool SetRelativeMouse(bool on)
@@ -416,16 +409,11 @@ void PushMouseMotion(int dx, int dy)
 }
 void PushMouseButton(int button, bool down)
 {
-    if (button >= 0 && button < 3) {
-        g_buttons[button] = down;
-        g_buttonUpAt[button] = -1;
-    }
+    if (button >= 0 && button < 3) g_buttons[button] = down;
 }
-void PushMouseClick(int button, double seconds)
+void QueueMouseButton(int button, bool down)
 {
-    if (button < 0 || button >= 3) return;
-    g_buttons[button] = true;
-    g_buttonUpAt[button] = ClockNanoseconds() + std::int64_t(seconds * 1e9);
+    g_queued.push_back({QueuedInput::MouseButton, button, down ? 1 : 0, false});
 }
 void PushClose() { g_queued.push_back({QueuedInput::Close, 0, 0, false}); }
 void PushFocus(bool gained) { g_queued.push_back({QueuedInput::Focus, 0, 0, gained}); }
@@ -434,7 +422,6 @@ void ClearInput()
     g_queued.clear();
     for (bool& k : g_keys) k = false;
     for (bool& b : g_buttons) b = false;
-    for (std::int64_t& t : g_buttonUpAt) t = -1;
     g_motionX = g_motionY = 0;
     g_focus = true;
 }

@@ -8,6 +8,8 @@
 #include "../../support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +49,7 @@ class CoreLevelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        game_ = std::make_unique<TempDir>();
         std::string tool = std::string(VELM_BINARY_DIR) + "/tools/velm-demo-gen global " + game_->path();
         ASSERT_EQ(std::system(tool.c_str()), 0);
         // The globals and items that the script manager reads while the main object is built.
@@ -109,7 +112,7 @@ protected:
 
     std::vector<std::string> Log() { return LinesOf(ReadWholeFile(*game_ / "dump.log")); }
 
-    static inline TempDir* game_ = new TempDir;
+    static inline std::unique_ptr<TempDir> game_;  // made when the suite starts, removed at exit
     ScriptedMouse mouse_;
 };
 

@@ -4,6 +4,8 @@
 #include "core/globals.h"
 #include "platform/host/test_controls.h"
 #include "platform/win32/window.h"
+#include "media/video/avi_class.h"
+#include "present/menu.h"
 #include "present/predmets_panel.h"
 #include "scene/predmet.h"
 #include "script/cube_func.h"
@@ -63,6 +65,17 @@ TEST_F(DemoTest, TheLobbyLeadsToTheCorridorAndBack)
 }
 
 namespace {
+
+// Without a sound device the main menu's start animation plays without its chord, and keeps
+// no track that no sound list would ever free.
+TEST_F(DemoTest, TheStartAnimationWithoutASoundDeviceKeepsNoTrack)
+{
+    QMenuClass::CommonLoadCount = 0;
+    ASSERT_EQ(Quest_3D.InitScriptManager(), 1);
+    ASSERT_NE(Quest_3D.Menu.StartMenuDDD, nullptr);
+    EXPECT_EQ(Quest_3D.Menu.StartMenuDDD->SoundTrack, nullptr);
+    EXPECT_EQ(Quest_3D.Sound.Sounds.Size(), 0);
+}
 
 // The start shows the demo's logo film to its end before the first screen.
 TEST_F(DemoTest, TheLogoPlaysBeforeTheMenu)

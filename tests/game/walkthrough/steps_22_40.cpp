@@ -76,10 +76,6 @@ std::set<const QSoundTrackClass*> TracksEndingWith(const char* tail)
     return found;
 }
 
-std::set<const QSoundTrackClass*> QueuedTracksEndingWith(const char* tail)
-{
-    return EndingWith(Quest_3D.Sound.StartSounds, tail);
-}
 
 }  // namespace
 
@@ -415,15 +411,10 @@ void Walkthrough::PlaySteps22To40()
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(std::string(presses[i]) + " #" + std::to_string(i + 1));
             PointAtCell(presses[i]);
-            ASSERT_TRUE(QueuedTracksEndingWith("KnigaList.wav").empty());
-            // The page's sound waits in the start queue from the click to the next frame.
             Listen();
-            host::test::PushMouseClick(0, 0.03);
-            Frame();
-            const bool sound = !QueuedTracksEndingWith("KnigaList.wav").empty();
-            RunFrames(12);
+            ClickNoWait();
+            RunFrames(12);  // the page's tick is 50 ms long
             WaitIdle();
-            EXPECT_EQ(sound, sounds[i]) << "the page sound";
             EXPECT_EQ(Heard(1318.5) > 0.01, sounds[i]) << "the page sound's 1319 Hz: " << Heard(1318.5);
             EXPECT_EQ(Quest_3D.NoteBook.PageFileName, pages[i]);
         }

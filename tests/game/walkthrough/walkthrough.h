@@ -46,8 +46,8 @@ protected:
     void Aim(double cx, double cy);
     // The same at the centre of the current scene's cell of that name.
     void AimAt(const char* cell);
-    // Button 0 (or 1) pressed for one frame and released, then the game left to go idle.
-    // (A button held over the frame after a script that ended at once clicks again.)
+    // Button 0 (or 1) pressed in one frame and released in it, during the pause the game
+    // makes after taking a click; then the game left to go idle.
     void Click(int button = 0);
     // The same without waiting for idle, for what shows while the script runs.
     void ClickNoWait(int button = 0);
@@ -116,10 +116,45 @@ protected:
 
     // ---- Steps 41-56 ----
 
+    // The studio as step 40 leaves it, by a short way (the first save made in the archive).
+    void ShortcutToStep41();
+    // The studio back from the menu or a save, as steps 41, 44 and 48 expect it.
+    void ExpectTheStudioResumed();
+    // How many positional tracks, background tracks and music players play that file.
+    static int SoundsNamed(const char* file);
+    static int BackgroundSoundsNamed(const char* file);
+    static int MusicNamed(const char* file);
+    bool SavedFile(const char* name) const;
+    // One frame, its presented back buffer taken (a failure of the step when there is none).
+    bool NextFrame(host::test::Frame& back);
+    // The demo scene index whose face colours include this one, or -1.
+    static int SceneOfColour(std::uint32_t colour);
+    // The menu frame's preview picture at its centre.
+    std::uint32_t PreviewPixel();
+    // A fingerprint of a rectangle of a menu screen (reference units) as drawn.
+    std::uint64_t MenuPicture(int left, int top, int width, int height);
+    // The frame the audio screen's slider at that row (reference units) shows.
+    int SliderFrame(int row);
+    double menuClock_ = -1.0;
+    // Pixels of subtitle grey (200, 200, 200) below the picture band.
+    static int SubtitlePixels(const host::test::Frame& frame);
+    // Frames until the full-screen film ends: its length in seconds, how many frames were
+    // shown, how many of them were looked at and how many of those had subtitles, and
+    // whether a cross-fade runs when it has ended.
+    struct FilmSeen {
+        double length = 0;
+        int frames = 0;
+        int sampled = 0;
+        int subtitled = 0;
+        bool crossFadeAfter = false;
+    };
+    FilmSeen WatchFilm();
+
 private:
     std::size_t logSeen_ = 0;
     double lastEscape_ = -10.0;
     std::unique_ptr<::testing::ScopedTrace> step_;
+    void ListenToTheFrame();
     bool listening_ = false;
     std::vector<float> heard_;  // mono
 };

@@ -79,6 +79,11 @@ void Walkthrough::Frame()
     }
     host::test::AdvanceClock(kFrameSeconds);
     Quest_3D.Render();
+    ListenToTheFrame();
+}
+
+void Walkthrough::ListenToTheFrame()
+{
     // The device plays as long as the frame took.
     const std::vector<float> mix = host::test::RenderAudio(kAudioPerFrame);
     if (listening_ && heard_.size() < kMostHeard)
@@ -177,10 +182,14 @@ void Walkthrough::AimAt(const char* name)
 
 void Walkthrough::ClickNoWait(int button)
 {
-    // A press shorter than the click's pause, as a player's: a button still held after the
-    // pause would be seen again by the next screen and click there too.
-    host::test::PushMouseClick(button, 0.03);
-    Frame();
+    // The button comes up while the game pauses after taking the click (its pause pumps the
+    // window messages), as a player's click does: held through the scene a click may load,
+    // it would click again in the next scene.
+    host::test::PushMouseButton(button, true);
+    host::test::QueueMouseButton(button, false);
+    host::test::AdvanceClock(kFrameSeconds);
+    Quest_3D.Render();
+    ListenToTheFrame();
     Frame();
 }
 

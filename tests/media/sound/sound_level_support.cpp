@@ -34,7 +34,7 @@ void CopyTone(const char* from, const std::string& relative)
 void SoundLevelTest::SetUpTestSuite()
 {
     if (game_) return;
-    game_ = new TempDir;
+    game_ = std::make_unique<TempDir>();
     CopyGameFixtureTo(game_->path());
     using soundtest::Sine;
     using soundtest::Wav;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ protected:
     static void Advance(double seconds) { host::test::AdvanceClock(seconds); }
 
 public:
-    static inline TempDir* game_ = nullptr;
+    static inline std::unique_ptr<TempDir> game_;  // removed at exit
 
 private:
     size_t logLines_ = 0;

@@ -72,29 +72,25 @@ TEST_F(MouseTest, ReadsRelativeMotionAndButtons)
     EXPECT_EQ(mouse_->GetDeviceState(16, &s), DIERR_INVALIDPARAM);
 }
 
-// A test's click comes up by itself once the clock has moved past its length, also across a
-// pause of the program; a button pushed down by hand stays down.
-TEST_F(MouseTest, ATimedClickLetsGoWithTheClock)
+// A queued button change waits for the events to be taken, as the system's button events
+// do; the events taken before it (a key) come out, the button itself makes none.
+TEST_F(MouseTest, AQueuedButtonChangesWhenTheEventsAreTaken)
 {
-    host::test::UseManualClock(true);
     ASSERT_EQ(mouse_->Acquire(), DI_OK);
-    host::test::PushMouseClick(0, 0.03);
+    host::test::PushMouseButton(0, true);
+    host::test::PushKey(0x41, true);
+    host::test::QueueMouseButton(0, false);
     DIMOUSESTATE2 s;
     ASSERT_EQ(Read(s), DI_OK);
-    EXPECT_EQ(s.rgbButtons[0], 0x80);
-    host::test::AdvanceClock(0.02);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "held until the events are taken";
+    host::Event e;
+    ASSERT_TRUE(host::PollEvent(e));
+    EXPECT_EQ(e.kind, host::Event::KeyDown);
     ASSERT_EQ(Read(s), DI_OK);
-    EXPECT_EQ(s.rgbButtons[0], 0x80) << "still within the click";
-    host::SleepMilliseconds(20);
+    EXPECT_EQ(s.rgbButtons[0], 0x80) << "the release comes after the key";
+    TakeEvents();
     ASSERT_EQ(Read(s), DI_OK);
-    EXPECT_EQ(s.rgbButtons[0], 0) << "let go during the pause";
-
-    host::test::PushMouseClick(1, 0.03);
-    host::test::PushMouseButton(1, true);  // held by hand from now on
-    host::test::AdvanceClock(1.0);
-    ASSERT_EQ(Read(s), DI_OK);
-    EXPECT_EQ(s.rgbButtons[1], 0x80);
-    host::test::UseManualClock(false);
+    EXPECT_EQ(s.rgbButtons[0], 0);
 }
 
 // Without the foreground the mouse is lost; Acquire fails (never with DIERR_INPUTLOST)
