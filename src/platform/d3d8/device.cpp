@@ -277,6 +277,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     }
     const int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
 
+    // The frame's drawing into the back buffer is finished before the window is drawn from
+    // it: without this, under load, the software renderer sometimes showed (and the capture
+    // read) the back buffer as it was before the frame's clear and draws.
+    gl::Finish();
     gl::Disable(GL_SCISSOR_TEST);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

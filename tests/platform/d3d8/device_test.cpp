@@ -178,6 +178,32 @@ TEST_F(DeviceTest, PresentScalesIntoTheWindowWithBars)
     EXPECT_GT(bars, 0) << "one of the modes must differ from the window's aspect " << ww << "x" << wh;
 }
 
+// Every Present shows the frame just drawn, never the one before it: each frame clears
+// to its own colour and marks a square, and both the back buffer and the window image
+// taken at its Present hold that frame's picture.
+TEST_F(DeviceTest, EachPresentShowsTheFrameJustDrawn)
+{
+    ASSERT_EQ(Create(1024, 768, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_IMMEDIATE), D3D_OK);
+    const DWORD colours[] = {0xFF203040, 0xFF40C060, 0xFFA03020, 0xFF2860B0};
+    host::test::CaptureFrames(true);
+    for (int i = 0; i < 40; ++i) {
+        const DWORD colour = colours[i % 4], mark = colours[(i + 1) % 4];
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ClearBack(colour);
+        const D3DRECT square{300 + 4 * i, 300, 340 + 4 * i, 340};
+        ASSERT_EQ(device->Clear(1, &square, D3DCLEAR_TARGET, mark, 0.0f, 0), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        host::test::Frame back, window;
+        ASSERT_TRUE(host::test::TakePresentedFrame(back, &window)) << "frame " << i;
+        EXPECT_EQ(back.At(10, 10), colour | 0xFF000000u) << "frame " << i;
+        EXPECT_EQ(back.At(310 + 4 * i, 310), mark | 0xFF000000u) << "frame " << i;
+        EXPECT_EQ(window.At(window.width / 2, window.height / 2),
+                  colour | 0xFF000000u) << "frame " << i;
+    }
+    host::test::CaptureFrames(false);
+}
+
 // Interval ONE waits out the refresh period when the swap does not; IMMEDIATE does not wait.
 TEST_F(DeviceTest, PresentPacesToTheRefreshPeriod)
 {
