@@ -9,4 +9,6 @@ TEST_F(Walkthrough, FromTheLogoToTheExit)
     PlaySteps22To40();
     if (HasFatalFailure()) return;
     PlaySteps41To56();
+    // Every operation the game reached was there to run.
+    for (const std::string& line : Log()) EXPECT_EQ(line.find("not built yet"), std::string::npos) << line;
 }
