@@ -192,6 +192,9 @@ public:
     HRESULT RenderAlphaMovedAnimateCadr3D(QAVIClass* a, int sameFrame);
     // Finds the cell under the cursor (KeyCell) and draws the cursor for it.
     void CheckAndDrawCursor();
+    // KeyCell := the cell at the point (cell space); the cursor drawn for it: an exit cell's
+    // own cursor, the active cursor over any other cell, the current one elsewhere.
+    void DrawCursorForCellAt(int x, int y);
 
     // The cursor in the cell space of the screen shown: the menu row only when asked.
     void CellSpacePoint(int useMenuRow, int* x, int* y) const;

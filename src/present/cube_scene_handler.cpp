@@ -340,6 +340,11 @@ void QDX9_Cube::CheckAndDrawCursor()
 {
     int x = 0, y = 0;
     CellSpacePoint(0, &x, &y);
+    DrawCursorForCellAt(x, y);
+}
+
+void QDX9_Cube::DrawCursorForCellAt(int x, int y)
+{
     KeyCell = FindCellAt(x, y);
     if (!KeyCell)
         Cursor.DrawTex = Cursor.CurrTex;

@@ -405,12 +405,5 @@ void QDX9_Cube::CheckAndDrawMenuCursor()
 {
     int cx = 0, cy = 0;
     MenuCursorPoint(&cx, &cy);
-    KeyCell = FindCellAt(cx, cy);
-    if (!KeyCell)
-        Cursor.DrawTex = Cursor.CurrTex;
-    else if (KeyCell->isExit.Equals("TRUE") && KeyCell->CursorTex)
-        Cursor.DrawTex = KeyCell->CursorTex;
-    else
-        Cursor.DrawTex = Cursor.CurrActiveTex;
-    Cursor.Draw(Glb::Sprite);
+    DrawCursorForCellAt(cx, cy);
 }

@@ -204,6 +204,10 @@ private:
     void ArmTransfuse(int slowly);
     // The answer after a failed load: the script stops when its scene is gone.
     int AfterFailedLoad();
+    // A puzzle's drag has reached its end: the plain puzzle cursor handler back, the drag's
+    // animations deleted and clicks on again, then the end cell's script run from its first
+    // line; a missing cell gets the log line (its one %s the cell's name) and nothing runs.
+    void EndDragAtCell(const char* cellName, const char* missingLogFormat);
 
     // Counts the calls of Run_Script, so that a call can tell that a command ran the
     // interpreter again inside it.

@@ -418,17 +418,7 @@ D3DXMATRIX QDX9_Cube_func::OnMouseMove_Puzzle105_Joystick(double* x, double* y, 
 
     // The end works as a click on its switch's cell. The handler is given up first, so the
     // cell's script may start whatever it likes, another screen included.
-    QCellClass* cell = ScriptManager.Scene.Cells.GetCellByName(end);
-    pOnMouseMove = &QDX9_Cube::OnMouseMove_Puzzle;
-    EndPuzzleDrags();
-    if (!cell) {
-        WriteLog("OnMouseMove_Puzzle105_Joystick(): no cell %s, the joystick is let go\n", end);
-        return Glb::matWorld;
-    }
-    RunScript = &cell->Script;
-    RunScript->nCurrLine = 0;
-    RunScript->pReturnScript = nullptr;
-    Run_Script();
+    EndDragAtCell(end, "OnMouseMove_Puzzle105_Joystick(): no cell %s, the joystick is let go\n");
     return Glb::matWorld;
 }
 

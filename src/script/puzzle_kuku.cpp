@@ -134,17 +134,22 @@ D3DXMATRIX QDX9_Cube_func::OnMouseMove_Puzzle_Kuku(double* x, double* y, int dX,
     if (std::fabs(r - 1.0f) >= 0.007f) return Glb::matWorld;
 
     // The part is at its end: the drag mode ends, and the part's cell takes over.
-    QCellClass* cell = ScriptManager.Scene.Cells.GetCellByName(kPartCell[Kuku_Part]);
+    EndDragAtCell(kPartCell[Kuku_Part], "OnMouseMove_Puzzle_Kuku(): no cell %s, the drag ends\n");
+    return Glb::matWorld;
+}
+
+void QDX9_Cube_func::EndDragAtCell(const char* cellName, const char* missingLogFormat)
+{
+    QCellClass* cell = ScriptManager.Scene.Cells.GetCellByName(cellName);
     pOnMouseMove = &QDX9_Cube::OnMouseMove_Puzzle;
     EndPuzzleDrags();
     MouseState.isMouseOn = 1;
     if (!cell) {
-        WriteLog("OnMouseMove_Puzzle_Kuku(): no cell %s, the drag ends\n", kPartCell[Kuku_Part]);
-        return Glb::matWorld;
+        WriteLog(missingLogFormat, cellName);
+        return;
     }
     RunScript = &cell->Script;
     RunScript->nCurrLine = 0;
     RunScript->pReturnScript = nullptr;
     Run_Script();
-    return Glb::matWorld;
 }
