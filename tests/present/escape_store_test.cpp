@@ -29,18 +29,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using presenttest::Near;
+using presenttest::Texel;
 
-std::uint32_t Texel(IDirect3DTexture8* texture, int x, int y)
-{
-    if (!texture) return 0xDEADBEEF;
-    D3DLOCKED_RECT locked{};
-    RECT r{x, y, x + 1, y + 1};
-    if (texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
-    std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits);
-    texture->UnlockRect(0);
-    return value;
-}
+namespace {
 
 QViewRestrictionStruct Limits(double xmin, double xmax, double ymin, double ymax)
 {
@@ -51,13 +43,6 @@ QViewRestrictionStruct Limits(double xmin, double xmax, double ymin, double ymax
     r.ymax = ymax;
     r.isOn = 1;
     return r;
-}
-
-bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
-    return true;
 }
 
 class EscapeStoreTest : public ::testing::Test {

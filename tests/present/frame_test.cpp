@@ -98,15 +98,7 @@ protected:
         texture->UnlockRect(0);
     }
 
-    static std::uint32_t Pixel(IDirect3DTexture8* texture, int x, int y)
-    {
-        D3DLOCKED_RECT locked{};
-        RECT r{x, y, x + 1, y + 1};
-        if (texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
-        std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits);
-        texture->UnlockRect(0);
-        return value;
-    }
+    static std::uint32_t Pixel(IDirect3DTexture8* texture, int x, int y) { return presenttest::Texel(texture, x, y); }
 
     // One frame through Render after the clock moved on; the back buffer it presented.
     static host::test::Frame FrameAfter(double seconds, BOOL* answer = nullptr)

@@ -25,25 +25,10 @@
 
 namespace fs = std::filesystem;
 
+using presenttest::Near;
+using presenttest::Texel;
+
 namespace {
-
-std::uint32_t Texel(IDirect3DTexture8* texture, int x, int y)
-{
-    if (!texture) return 0xDEADBEEF;
-    D3DLOCKED_RECT locked{};
-    RECT r{x, y, x + 1, y + 1};
-    if (texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
-    std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits);
-    texture->UnlockRect(0);
-    return value;
-}
-
-bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 16)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
-    return true;
-}
 
 int Shell(const std::string& cmd) { return std::system((cmd + " > /dev/null 2>&1").c_str()); }
 

@@ -29,23 +29,10 @@ namespace {
 // The colours the face generator gives FRONT, RIGHT, BACKK, LEFTT, DOWNN, UPPPP.
 constexpr std::uint32_t kFaceColours[6] = {0xC03030, 0x30A030, 0x3040C0, 0xB0A020, 0xA030A0, 0x20A0A0};
 
-bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 12)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
-    return true;
-}
+// Face colours are compared more closely here than the other tests do.
+bool Near(std::uint32_t got, std::uint32_t want, int tolerance = 12) { return presenttest::Near(got, want, tolerance); }
 
-std::uint32_t Texel(IDirect3DTexture8* texture, int x, int y)
-{
-    if (!texture) return 0xDEADBEEF;
-    D3DLOCKED_RECT locked{};
-    RECT r{x, y, x + 1, y + 1};
-    if (texture->LockRect(0, &locked, &r, 0) != D3D_OK) return 0xDEADBEEF;
-    std::uint32_t value = *static_cast<std::uint32_t*>(locked.pBits);
-    texture->UnlockRect(0);
-    return value;
-}
+using presenttest::Texel;
 
 // A frame source of a given size that never decodes: for the pools and the click ranges.
 class SizedVideo : public QVideoStruct {
